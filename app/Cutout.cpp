@@ -1,0 +1,135 @@
+#include "Cutout.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Console.h"
+
+namespace {
+
+constexpr int page_width = 595;   // A4 portrait, in points
+constexpr int page_height = 842;
+constexpr double margin = 5.0;    // points in from the left and bottom edges
+
+// Each axis has its own factor: 595 points for 210 mm across, 842 for 297 mm up.
+double ScaleX() { return page_width * 10 / 210.0; }
+double ScaleY() { return page_height * 10 / 297.0; }
+
+std::string Reason(int error_number) { return std::strerror(error_number); }
+
+bool WriteAll(int fd, const std::string& content)
+{
+  const char* data = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CutoutProblem(const Eigen::MatrixXd& Vuv)
+{
+  const auto uv = Vuv.leftCols(2);
+  if (!uv.allFinite())
+    return "Cannot write the cutout: the flat layout holds coordinates that are not finite numbers";
+  const double width = uv.col(0).maxCoeff() - uv.col(0).minCoeff();
+  const double height = uv.col(1).maxCoeff() - uv.col(1).minCoeff();
+  if (width * ScaleX() >= page_width || height * ScaleY() >= page_height) {
+    std::ostringstream out;
+    out << "Cannot fit " << width << "x" << height << " cutout " << " on " << page_width << "x"
+        << page_height << " paper ";
+    return out.str();
+  }
+  return "";
+}
+
+void WriteCutoutPage(std::ostream& out, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline)
+{
+  const double scale_x = ScaleX(), scale_y = ScaleY();
+  const double u_min = Vuv.col(0).minCoeff(), v_min = Vuv.col(1).minCoeff();
+  // The third line of every group keeps its two numbers in front of
+  // closepath: readers of these files expect exactly this shape.
+  out << "0 0 moveto\n"
+      << page_width << " 0 lineto\n"
+      << page_width << " 0 closepath\n"
+      << "0 0 moveto\n"
+      << 0 << " " << page_height << " lineto\n"
+      << 0 << " " << page_height << " closepath\n";
+  for (size_t k = 0; k + 1 < outline.size(); k += 2) {
+    const double xa = margin + (Vuv(outline[k], 0) - u_min) * scale_x;
+    const double ya = margin + (Vuv(outline[k], 1) - v_min) * scale_y;
+    const double xb = margin + (Vuv(outline[k + 1], 0) - u_min) * scale_x;
+    const double yb = margin + (Vuv(outline[k + 1], 1) - v_min) * scale_y;
+    out << xa << " " << ya << " moveto\n"
+        << xb << " " << yb << " lineto\n"
+        << xb << " " << yb << " closepath\n";
+  }
+  out << "0 setlinewidth stroke\n"
+      << "showpage\n";
+}
+
+bool ReplaceFile(const std::string& path, const std::string& content, std::string& error)
+{
+  // The temporary file sits in the target's folder, so that the rename is
+  // atomic and a folder that does not exist fails before anything is written.
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string temporary = folder + (slash == std::string::npos ? "/" : "") + ".pelvanor-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = Reason(errno);
+    return false;
+  }
+  // mkstemp makes the file private; a cutout gets the usual permissions.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    error = Reason(saved);
+  }
+  return ok;
+}
+
+bool WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd& Vuv,
+                           const std::vector<int>& outline)
+{
+  if (Vuv.rows() == 0)
+    return false;  // the builder has already said why there is no strip
+  const std::string problem = CutoutProblem(Vuv);
+  if (!problem.empty()) {
+    PrintLine("[ERROR] ", problem);
+    return false;
+  }
+  std::ostringstream page;
+  WriteCutoutPage(page, Vuv, outline);
+  std::string error;
+  if (!ReplaceFile(outputfile, page.str(), error)) {
+    PrintLine("[ERROR] Cannot write the cutout to \"", outputfile, "\": ", error);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,430 @@
+#include "Pelvanor.h"
+
+#include <Eigen/Geometry>
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTurn = 2 * kPi;
+
+// Below this relative difference of the radii the closed form of the cone's
+// cut loses too many digits to cancellation, so the cut is evaluated through
+// expm1 instead. At the switch both forms agree to about 1e-13 of the height.
+constexpr double kNearCylinder = 1e-3;
+
+bool NearlyEqualRadii(double r1, double r2)
+{
+  return std::abs(r2 - r1) <= kNearCylinder * std::max(std::abs(r1), std::abs(r2));
+}
+
+// The constants of one spiral cut, worked out once so that walking the cut
+// repeats no work per sample. Sampling through them does the very same
+// floating-point operations as working them out per sample.
+struct SpiralCut
+{
+  double r1, h, tan_a, slope, k, q;
+  enum Mode { kEquidistant, kNearCylinderMode, kCone } mode;
+};
+
+SpiralCut MakeSpiralCut(double r1, double r2, double h, double cut_angle, bool equidistant)
+{
+  SpiralCut cut;
+  cut.r1 = r1;
+  cut.h = h;
+  cut.tan_a = std::tan(cut_angle);
+  cut.slope = (r2 - r1) / h;
+  cut.k = (-cut.tan_a) * cut.slope;
+  cut.q = (cut.tan_a * r1) / cut.k;
+  cut.mode = equidistant               ? SpiralCut::kEquidistant
+             : NearlyEqualRadii(r1, r2) ? SpiralCut::kNearCylinderMode
+                                        : SpiralCut::kCone;
+  return cut;
+}
+
+inline Eigen::Vector3d Sample(const SpiralCut& cut, double theta, double& sample_height,
+                              double& sample_radius)
+{
+  double z;
+  switch (cut.mode) {
+  case SpiralCut::kEquidistant:
+    z = cut.tan_a * theta;
+    break;
+  case SpiralCut::kNearCylinderMode: {
+    // q - q exp(-k theta) rewritten as tan(a) r1 theta expm1(x) / x with
+    // x = -k theta; at x = 0 this is the helix of a true cylinder.
+    const double x = (-cut.k) * theta;
+    z = cut.tan_a * cut.r1 * theta * (x == 0 ? 1.0 : std::expm1(x) / x);
+    break;
+  }
+  default:
+    z = cut.q - cut.q * std::exp((-cut.k) * theta);
+    break;
+  }
+  if (z < 0)
+    z = 0;
+  else if (z > cut.h)
+    z = cut.h;
+  sample_height = z;
+  sample_radius = cut.r1 + cut.slope * z;
+  return Eigen::Vector3d(sample_radius * std::sin(theta), z, sample_radius * std::cos(theta));
+}
+
+template <typename T>
+std::string Number(T value)
+{
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+double Degrees(double radians) { return radians / kPi * 180; }
+
+// Angle past the bottom rim at which the cut meets the top, for inputs that
+// passed the basic checks. tan(a) theta_top = h ln(r2/r1) / (r2 - r1) in the
+// constant-angle mode; log1p keeps that accurate when the radii nearly agree.
+double AngleToTop(double r1, double r2, double h, double tan_a, bool equidistant)
+{
+  if (equidistant)
+    return h / tan_a;
+  const double per_radius = r1 == r2 ? 1 / r1 : std::log1p((r2 - r1) / r1) / (r2 - r1);
+  return h * per_radius / tan_a;
+}
+
+// Steps the strip needs: one turn before the cut leaves the bottom, the
+// climb, and one more turn of vertices after the top.
+double StepsNeeded(double theta_top, int cir_res)
+{
+  return 2.0 * cir_res + std::ceil(theta_top / kTurn * cir_res);
+}
+
+std::string BudgetProblem(double r1, double r2, double h, int cir_res, double cut_angle,
+                          bool equidistant)
+{
+  const double tan_a = std::tan(cut_angle);
+  const double steps = StepsNeeded(AngleToTop(r1, r2, h, tan_a, equidistant), cir_res);
+  std::ostringstream out;
+  out << "Cannot build the strip: at a cut angle of " << Degrees(cut_angle)
+      << " deg the cut needs about " << (steps < 1e15 ? Number(static_cast<long long>(steps)) : Number(steps)) << " steps to reach the top, but at most "
+      << kStripStepBudget << " are allowed; ";
+  // Leave a few steps for rounding so the suggested limit really works.
+  const double spare_steps = kStripStepBudget - 4.0 - 2.0 * cir_res;
+  if (spare_steps <= 0) {
+    out << "use a resolution below " << (kStripStepBudget - 4) / 2 << " samples per turn";
+    return out.str();
+  }
+  const double theta_top_max = spare_steps * kTurn / cir_res;
+  const double tan_min = AngleToTop(r1, r2, h, 1.0, equidistant) / theta_top_max;
+  // Nudged up so that the rounded figure on the console is not below the limit.
+  out << "use a cut angle of at least " << Degrees(std::atan(tan_min)) * (1 + 1e-5) << " deg";
+  return out.str();
+}
+
+void CreatePlainCylinder(double r1, double r2, double h, int cir_res, Eigen::MatrixXd& V,
+                         Eigen::MatrixXi& F)
+{
+  V.resize(2 * cir_res, 3);
+  F.resize(2 * cir_res, 3);
+  for (int i = 0; i < cir_res; ++i) {
+    const double a = ((2 * i) * kPi) / cir_res;
+    const int j = (i + 1) % cir_res;
+    V.row(2 * i) << r1 * std::cos(a), r1 * std::sin(a), 0;
+    V.row(2 * i + 1) << r2 * std::cos(a), r2 * std::sin(a), h;
+    F.row(2 * i) << 2 * i, 2 * i + 1, 2 * j;
+    F.row(2 * i + 1) << 2 * i + 1, 2 * j + 1, 2 * j;
+  }
+}
+
+void ClearStrip(Eigen::MatrixXd& V, Eigen::MatrixXi& F, Eigen::MatrixXd& P)
+{
+  V.resize(0, 3);
+  F.resize(0, 3);
+  P.resize(0, 3);
+}
+
+void CopyRows(const std::vector<Eigen::Vector3d>& rows, Eigen::MatrixXd& M)
+{
+  M.resize(static_cast<Eigen::Index>(rows.size()), 3);
+  for (size_t r = 0; r < rows.size(); ++r)
+    M.row(static_cast<Eigen::Index>(r)) = rows[r].transpose();
+}
+
+// For every vertex the rows of F that use it, ascending. A row that passes a
+// reference test holds both vertices of the edge, so scanning the shorter of
+// the two lists finds the same lowest row as scanning all of F.
+struct VertexFaces
+{
+  std::vector<int> start;  // rows of vertex v: faces[start[v]] .. faces[start[v+1]-1]
+  std::vector<int> faces;
+};
+
+void BuildVertexFaces(const Eigen::MatrixXi& F, Eigen::Index n, VertexFaces& index)
+{
+  index.start.assign(static_cast<size_t>(n) + 1, 0);
+  for (Eigen::Index j = 0; j < F.rows(); ++j)
+    for (int c = 0; c < 3; ++c)
+      ++index.start[static_cast<size_t>(F(j, c)) + 1];
+  for (size_t v = 0; v < static_cast<size_t>(n); ++v)
+    index.start[v + 1] += index.start[v];
+  std::vector<int> next(index.start.begin(), index.start.end() - 1);
+  index.faces.resize(static_cast<size_t>(F.rows()) * 3);
+  for (Eigen::Index j = 0; j < F.rows(); ++j)
+    for (int c = 0; c < 3; ++c)
+      index.faces[static_cast<size_t>(next[static_cast<size_t>(F(j, c))]++)] = static_cast<int>(j);
+}
+
+// Which corner of row j is the reference corner for the edge A-B: the tests
+// of the straightforward scan, in its order. -1 when row j fails all three.
+inline int ReferenceCorner(const Eigen::MatrixXi& F, Eigen::Index j, int A, int B)
+{
+  const int f0 = F(j, 0), f1 = F(j, 1), f2 = F(j, 2);
+  if ((A == f0 || A == f1) && (B == f0 || B == f1))
+    return 2;
+  if ((A == f0 || A == f2) && (B == f0 || B == f2))
+    return 1;
+  if ((A == f2 || A == f1) && (B == f2 || B == f1))
+    return 0;
+  return -1;
+}
+
+// The lowest row of F that passes a reference test for the edge A-B, and
+// its reference corner.
+void FindReference(const Eigen::MatrixXi& F, const VertexFaces& index, int A, int B,
+                   Eigen::Index& row, int& corner)
+{
+  const size_t a0 = static_cast<size_t>(index.start[static_cast<size_t>(A)]);
+  const size_t a1 = static_cast<size_t>(index.start[static_cast<size_t>(A) + 1]);
+  const size_t b0 = static_cast<size_t>(index.start[static_cast<size_t>(B)]);
+  const size_t b1 = static_cast<size_t>(index.start[static_cast<size_t>(B) + 1]);
+  row = -1;
+  corner = -1;
+  const bool use_a = a1 - a0 <= b1 - b0;
+  const size_t first = use_a ? a0 : b0, last = use_a ? a1 : b1;
+  for (size_t e = first; e < last; ++e) {
+    const Eigen::Index j = index.faces[e];
+    corner = ReferenceCorner(F, j, A, B);
+    if (corner >= 0) {
+      row = j;
+      return;
+    }
+  }
+  assert(!"the face being placed holds its own edge");
+}
+
+void LayFirstFace(const Eigen::MatrixXd& V, int c0, int c1, int c2, Eigen::MatrixXd& Vuv)
+{
+  const Eigen::Vector3d d1 = V.row(c1) - V.row(c0);
+  const Eigen::Vector3d d2 = V.row(c2) - V.row(c0);
+  const double L1 = d1.norm(), L2 = d2.norm();
+  Vuv.row(c0).setZero();
+  Vuv.row(c1) << L1, 0, 0;
+  if (L1 > 0 && L2 > 0) {
+    const Eigen::Vector3d e1 = d1 / L1, e2 = d2 / L2;
+    const Eigen::Vector3d w1 = Cross(e1, e2);
+    const Eigen::Vector3d w2 = Cross(e1, w1);
+    Vuv.row(c2) << L2 * e2.dot(e1), L2 * e2.dot(w2), 0;
+  } else {
+    // A corner on top of c0 (a pointed end): any direction keeps the sides,
+    // and up the v axis is where the strip's tip goes otherwise.
+    Vuv.row(c2) << 0, L1 > 0 ? 0 : L2, 0;
+  }
+}
+
+}  // namespace
+
+Eigen::Vector3d SampleOnSpiral(double r1, double r2, double h, double cut_angle, double theta,
+                               double& sample_height, double& sample_radius, bool equidistant)
+{
+  return Sample(MakeSpiralCut(r1, r2, h, cut_angle, equidistant), theta, sample_height,
+                sample_radius);
+}
+
+std::string StripInputProblem(double r1, double r2, double h, int cir_res, double cut_angle,
+                              bool equidistant)
+{
+  std::ostringstream out;
+  out << "Cannot build the strip: ";
+  if (cir_res < 1) {
+    out << "the resolution must be at least 1 sample per turn (it is " << cir_res << ")";
+  } else if (!std::isfinite(r1) || !std::isfinite(r2)) {
+    out << "the circumferences must be finite numbers (r1 = " << r1 << " cm, r2 = " << r2
+        << " cm)";
+  } else if (!std::isfinite(h)) {
+    out << "the height must be a finite number (h = " << h << " cm)";
+  } else if (!std::isfinite(cut_angle)) {
+    out << "the cut angle must be a finite number (it is " << cut_angle << ")";
+  } else if (h <= 0) {
+    out << "the height must be above 0 cm (h = " << h << " cm)";
+  } else if (r1 < 0 || r2 < 0) {
+    out << "the circumferences must not be negative (r1 = " << r1 << " cm, r2 = " << r2 << " cm)";
+  } else if (r1 == 0 && r2 == 0) {
+    out << "at least one circumference must be above 0 cm";
+  } else if (cut_angle == -1) {
+    return "";  // the plain cylinder needs no cut
+  } else if (!(std::tan(cut_angle) > 0)) {
+    out << "the cut angle must lie between 0 and 90 deg (it is " << Degrees(cut_angle)
+        << " deg)";
+  } else if (!equidistant && (r1 == 0 || r2 == 0)) {
+    out << "with a pointed end (r" << (r1 == 0 ? 1 : 2)
+        << " = 0 cm) the cut never reaches the top; give both circumferences above 0 cm, "
+           "or use -equidistant";
+  } else {
+    const double theta_top = AngleToTop(r1, r2, h, std::tan(cut_angle), equidistant);
+    if (!(StepsNeeded(theta_top, cir_res) <= kStripStepBudget))
+      return BudgetProblem(r1, r2, h, cir_res, cut_angle, equidistant);
+    return "";
+  }
+  return out.str();
+}
+
+std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixXd& V,
+                                  Eigen::MatrixXi& F, Eigen::MatrixXd& P, int cir_res,
+                                  double cut_angle, bool equidistant, std::vector<int>& outline)
+{
+  const std::string problem = StripInputProblem(r1, r2, h, cir_res, cut_angle, equidistant);
+  if (!problem.empty()) {
+    ClearStrip(V, F, P);
+    return problem;
+  }
+  if (cut_angle == -1) {
+    CreatePlainCylinder(r1, r2, h, cir_res, V, F);
+    return "";
+  }
+
+  const SpiralCut cut = MakeSpiralCut(r1, r2, h, cut_angle, equidistant);
+  const double offset = h / 100;
+  const double estimate =
+      StepsNeeded(AngleToTop(r1, r2, h, std::tan(cut_angle), equidistant), cir_res) + 2;
+  const size_t steps_reserved = static_cast<size_t>(std::min<double>(estimate, kStripStepBudget));
+
+  std::vector<Eigen::Vector3d> vertices, points;
+  std::vector<Eigen::Vector3i> faces;
+  std::vector<int> rims;
+  vertices.reserve(2 * steps_reserved);
+  faces.reserve(2 * steps_reserved);
+  rims.reserve(4 * steps_reserved);
+
+  double theta = -kTurn;
+  int i = 0;
+  int stop = -1;
+  int budget = kStripStepBudget;
+  while ((stop == -1 || i < stop) && budget > 0) {
+    --budget;
+    double height, radius;
+    const Eigen::Vector3d lower = Sample(cut, theta, height, radius);
+    if (theta >= 0 && height < h)
+      points.push_back(lower);
+    vertices.push_back(lower);
+    if (height == h && stop == -1)
+      stop = i + cir_res;
+    Eigen::Vector3d upper = Sample(cut, theta + kTurn, height, radius);
+    upper.y() -= offset;
+    vertices.push_back(upper);
+    if (stop == -1) {
+      rims.insert(rims.end(), {2 * i, 2 * i + 2, 2 * i + 1, 2 * i + 3});
+      faces.emplace_back(2 * i, 2 * i + 2, 2 * i + 1);
+      faces.emplace_back(2 * i + 1, 2 * i + 2, 2 * i + 3);
+    }
+    ++i;
+    theta = -kTurn + ((2 * i) * kPi) / cir_res;
+  }
+  if (stop == -1 || i < stop) {
+    // Only rounding at the very edge of the budget gets here: the up-front
+    // estimate refuses everything clearly beyond it.
+    ClearStrip(V, F, P);
+    return BudgetProblem(r1, r2, h, cir_res, cut_angle, equidistant);
+  }
+
+  CopyRows(points, P);
+  CopyRows(vertices, V);
+  F = Eigen::MatrixXi::Zero(static_cast<Eigen::Index>(faces.size()) - 1, 3);
+  for (size_t i = 0; i + 1 < faces.size(); ++i) {
+    assert(faces[i](0)>=0 && faces[i](0)<V.rows() && faces[i](1)>=0 && faces[i](1)<V.rows() && faces[i](2)>=0 && faces[i](2)<V.rows());
+    F.row(static_cast<Eigen::Index>(i)) = faces[i].transpose();
+  }
+  // The last face and the rim edges beside it reach past the lower rim's end.
+  outline.insert(outline.end(), rims.begin(), rims.end() - 4);
+  return "";
+}
+
+Eigen::Vector3d Cross(const Eigen::Vector3d& a, const Eigen::Vector3d& b)
+{
+  return Eigen::Vector3d(a.x() * b.z() - a.z() * b.y(), a.x() * b.z() - a.z() * b.x(),
+                         a.x() * b.y() - a.y() * b.x());
+}
+
+void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::MatrixXd& Vuv)
+{
+  const Eigen::Index n = V.rows();
+  Vuv = Eigen::MatrixXd::Zero(n, 3);
+  if (F.rows() == 0)
+    return;  // a refused strip: nothing to lay down
+  std::vector<char> flattened(static_cast<size_t>(n), 0);
+  const auto flat = [&](int v) { return flattened[static_cast<size_t>(v)] != 0; };
+
+  LayFirstFace(V, F(0, 0), F(0, 1), F(0, 2), Vuv);
+  for (int c = 0; c < 3; ++c)
+    flattened[static_cast<size_t>(F(0, c))] = 1;
+
+  VertexFaces index;
+  BuildVertexFaces(F, n, index);
+
+  for (Eigen::Index i = 1; i < F.rows(); ++i) {
+    const int nflattened = flat(F(i, 0)) + flat(F(i, 1)) + flat(F(i, 2));
+    // The seam of a closed ring brings no new vertex; it stays out of the
+    // layout, which opens the ring along that edge.
+    if (nflattened == 3)
+      continue;
+    assert(nflattened==2);
+
+    int k, a, b;
+    if (!flat(F(i, 1))) {
+      k = 1, a = 0, b = 2;
+    } else if (!flat(F(i, 2))) {
+      k = 2, a = 0, b = 1;
+    } else {
+      k = 0, a = 1, b = 2;
+    }
+    const int A = F(i, a), B = F(i, b), K = F(i, k);
+    flattened[static_cast<size_t>(K)] = 1;
+
+    const Eigen::Vector3d KA = V.row(K) - V.row(A);
+    const double d = KA.norm();
+    if (d == 0) {
+      Vuv.row(K) = Vuv.row(A);  // K sits on A in space, as at a pointed end
+      continue;
+    }
+    const Eigen::Vector3d BA = V.row(B) - V.row(A);
+    const double lBA = BA.norm();
+    // Clamped: rounding can carry the cosine of an almost flat angle past 1.
+    // With A on B any angle keeps the sides.
+    const double cos_phi =
+        lBA > 0 ? std::clamp((BA / lBA).dot(KA / d), -1.0, 1.0) : 1.0;
+    const double phi = std::acos(cos_phi);
+
+    Eigen::Index ref_row;
+    int ref_corner;
+    FindReference(F, index, A, B, ref_row, ref_corner);
+    const Eigen::Vector2d R = Vuv.row(F(ref_row, ref_corner)).head<2>();
+    const Eigen::Vector2d uvA = Vuv.row(A).head<2>();
+    const Eigen::Vector2d edge = Vuv.row(B).head<2>().transpose() - uvA;
+    const double edge_length = edge.norm();
+    const Eigen::Vector2d g = edge_length > 0 ? Eigen::Vector2d(edge / edge_length)
+                                              : Eigen::Vector2d(1, 0);
+    const Eigen::Vector2d q(g.y(), -g.x());
+    const double c = std::cos(phi);
+    double s = std::sin(phi);
+    Eigen::Vector2d t(c * g.x() - s * g.y(), s * g.x() + c * g.y());
+    const bool s1 = t.dot(q) >= 0;
+    const bool s2 = (R - uvA).dot(q) >= 0;
+    if (s1 == s2) {
+      // Fold the face out on the other side of the shared edge.
+      s = -s;
+      t << c * g.x() - s * g.y(), s * g.x() + c * g.y();
+    }
+    Vuv.row(K).head<2>() = (uvA + d * t).transpose();
+  }
+}
