@@ -225,7 +225,16 @@ void LayFirstFace(const Eigen::MatrixXd& V, int c0, int c1, int c2, Eigen::Matri
     const Eigen::Vector3d e1 = d1 / L1, e2 = d2 / L2;
     const Eigen::Vector3d w1 = Cross(e1, e2);
     const Eigen::Vector3d w2 = Cross(e1, w1);
-    Vuv.row(c2) << L2 * e2.dot(e1), L2 * e2.dot(w2), 0;
+    const double along = e2.dot(e1), across = e2.dot(w2);
+    if (std::abs(along * along + across * across - 1) <= 1e-9) {
+      Vuv.row(c2) << L2 * along, L2 * across, 0;
+    } else {
+      // Cross keeps the true shape only of a first face with a side along
+      // the axis, as every strip starts; any other face keeps its angle at
+      // c0 here, on the side that Cross chooses.
+      const double phi = std::acos(std::clamp(along, -1.0, 1.0));
+      Vuv.row(c2) << L2 * std::cos(phi), (across < 0 ? -L2 : L2) * std::sin(phi), 0;
+    }
   } else {
     // A corner on top of c0 (a pointed end): any direction keeps the sides,
     // and up the v axis is where the strip's tip goes otherwise.

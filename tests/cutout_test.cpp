@@ -1,0 +1,256 @@
+// The A4 cutout: the fit test, the page and the file that holds it.
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Cutout.h"
+#include "Pelvanor.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::string Page(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline)
+{
+  std::ostringstream out;
+  WriteCutoutPage(out, Vuv, outline);
+  return out.str();
+}
+
+Eigen::MatrixXd Box(double width, double height)
+{
+  return (Eigen::MatrixXd(2, 3) << 1, -2, 0, 1 + width, -2 + height, 0).finished();
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// A fresh folder per test, removed with everything in it afterwards.
+class Folder : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char name[] = "/tmp/pelvanor-cutout-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::vector<std::string> Entries() const
+  {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir_.c_str());
+    for (dirent* e; d && (e = ::readdir(d));)
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    if (d)
+      ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+};
+
+TEST(CutoutProblem, FitsOnlyStrictlyInsideThePage)
+{
+  const struct
+  {
+    double width, height;
+    bool fits;
+  } cases[] = {
+      {21.0, 10.0, false},  // 21 cm is exactly 595 points
+      {10.0, 29.7, false},  // 29.7 cm is exactly 842 points
+      {20.9, 29.6, true},
+      {29.6, 20.9, false},  // the page is not turned
+      {0.0, 0.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    EXPECT_EQ(CutoutProblem(Box(c.width, c.height)).empty(), c.fits);
+  }
+  EXPECT_EQ(CutoutProblem(Box(21, 12.5)), "Cannot fit 21x12.5 cutout  on 595x842 paper ");
+}
+
+TEST(CutoutProblem, RefusesCoordinatesThatAreNotNumbers)
+{
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    Eigen::MatrixXd Vuv = Box(3, 3);
+    Vuv(1, 1) = bad;
+    const std::string problem = CutoutProblem(Vuv);
+    EXPECT_NE(problem.find("not finite"), std::string::npos) << problem;
+  }
+}
+
+TEST(WriteCutoutPage, DefaultStrip)
+{
+  Eigen::MatrixXd V, P, Vuv;
+  Eigen::MatrixXi F;
+  std::vector<int> outline;
+  CreateCylinderWithCut(3, 1.5, 5, V, F, P, 100, kPi / 4, false, outline);
+  UnwarpCylinder(V, F, Vuv);
+  ASSERT_EQ(CutoutProblem(Vuv), "");
+  const std::string page = Page(Vuv, outline);
+  const std::vector<std::string> lines = Lines(page);
+  ASSERT_EQ(lines.size(), 824u);
+  const std::vector<std::string> head = {"0 0 moveto", "595 0 lineto", "595 0 closepath", "0 0 moveto",
+                                         "0 842 lineto", "0 842 closepath", "5 37.843 moveto",
+                                         "10.3398 37.843 lineto", "10.3398 37.843 closepath"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9), head);
+  EXPECT_EQ(lines[822], "0 setlinewidth stroke");
+  EXPECT_EQ(lines[823], "showpage");
+  EXPECT_EQ(page.back(), '\n');
+  EXPECT_EQ(page.find('\r'), std::string::npos);
+  // Every drawn coordinate lies on the page, 5 points in, in plain notation.
+  double smallest_x = 1e9;
+  for (size_t i = 6; i < 822; ++i) {
+    std::istringstream in(lines[i]);
+    double x, y;
+    std::string op;
+    ASSERT_TRUE(in >> x >> y >> op) << lines[i];
+    EXPECT_GE(x, 5);
+    EXPECT_LT(x, 1000);
+    EXPECT_GE(y, 5);
+    EXPECT_LT(y, 1000);
+    const std::string numbers = lines[i].substr(0, lines[i].rfind(' '));
+    EXPECT_EQ(numbers.find_first_not_of("0123456789. "), std::string::npos) << lines[i];
+    smallest_x = std::min(smallest_x, x);
+  }
+  EXPECT_EQ(smallest_x, 5);  // row 0 has the smallest u of the layout
+}
+
+TEST(WriteCutoutPage, EmptyOutlineAndUnnamedRows)
+{
+  const Eigen::MatrixXd Vuv = (Eigen::MatrixXd(3, 3) << 2, 3, 0, 4, 5, 0, 1, 1, 0).finished();
+  EXPECT_EQ(Page(Vuv, {}),
+            "0 0 moveto\n595 0 lineto\n595 0 closepath\n0 0 moveto\n0 842 lineto\n0 842 closepath\n"
+            "0 setlinewidth stroke\nshowpage\n");
+  // Row 2, which no pair names, still sets where the drawing starts.
+  const std::vector<std::string> lines = Lines(Page(Vuv, {0, 1}));
+  ASSERT_EQ(lines.size(), 11u);
+  std::ostringstream expected;
+  expected << 5 + (2 - 1) * (5950 / 210.0) << " " << 5 + (3 - 1) * (8420 / 297.0) << " moveto";
+  EXPECT_EQ(lines[6], expected.str());
+  EXPECT_EQ(lines[8], lines[7].substr(0, lines[7].size() - 6) + "closepath");
+}
+
+TEST_F(Folder, ReplaceFileLeavesOnlyTheTarget)
+{
+  std::string error;
+  WriteFile(Path("out.ps"), "old contents");
+  ASSERT_TRUE(ReplaceFile(Path("out.ps"), "new\n", error)) << error;
+  EXPECT_EQ(ReadFile(Path("out.ps")), "new\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.ps"});
+  struct stat info;
+  ASSERT_EQ(::stat(Path("out.ps").c_str(), &info), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(Folder, ReplaceFileFailuresKeepTheEarlierFile)
+{
+  ::mkdir(Path("folder").c_str(), 0755);
+  WriteFile(Path("folder/inside"), "kept");
+  const struct
+  {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"folder that does not exist", Path("missing/out.ps")},
+      {"folder given as the file", Path("folder")},
+      {"name too long", Path(std::string(300, 'n') + ".ps")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(ReplaceFile(c.path, "new\n", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"folder"});
+    EXPECT_EQ(ReadFile(Path("folder/inside")), "kept");
+  }
+}
+
+TEST_F(Folder, ReplaceFileThatRunsOutOfSpace)
+{
+  // A file size limit fails the write part way, as a full disk would.
+  WriteFile(Path("out.ps"), "old contents");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool ok = ReplaceFile(Path("out.ps"), std::string(5000, 'x'), error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, "File too large");
+  EXPECT_EQ(ReadFile(Path("out.ps")), "old contents");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.ps"});
+}
+
+TEST_F(Folder, WritePostScriptCutoutReportsEachOutcome)
+{
+  const Eigen::MatrixXd fits = Box(3, 4), too_wide = Box(25, 4);
+  const std::vector<int> outline = {0, 1};
+  WriteFile(Path("kept.ps"), "old");
+  const struct
+  {
+    const char* name;
+    std::string path;
+    Eigen::MatrixXd Vuv;
+    bool written;
+    std::string console;
+  } cases[] = {
+      {"written", Path("new.ps"), fits, true, ""},
+      {"does not fit", Path("kept.ps"), too_wide, false, "[ERROR] Cannot fit 25x4 cutout  on 595x842 paper \n"},
+      {"refused strip", Path("kept.ps"), Eigen::MatrixXd(0, 3), false, ""},
+      {"cannot be written", Path("missing/x.ps"), fits, false,
+       "[ERROR] Cannot write the cutout to \"" + Path("missing/x.ps") + "\": No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStdout();
+    const bool written = WritePostScriptCutout(c.path, c.Vuv, outline);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(ReadFile(Path("kept.ps")), "old");
+  }
+  EXPECT_EQ(Lines(ReadFile(Path("new.ps"))).size(), 11u);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"kept.ps", "new.ps"}));
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The real program, run as a user runs it: what it prints, what it writes,
+// and its exit status.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Outcome
+{
+  std::vector<std::string> lines;
+  int status = -1;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::string Quote(const std::string& word)
+{
+  std::string quoted = "'";
+  for (const char c : word)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class Program : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char name[] = "/tmp/pelvanor-run-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
+
+  // Runs the program in the test's folder with no display, so that it ends
+  // on its own once the cutout is written.
+  Outcome Start(const std::vector<std::string>& args) const
+  {
+    std::string command = "cd " + Quote(dir_) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                          Quote(PELVANOR_BINARY);
+    for (const std::string& a : args)
+      command += " " + Quote(a);
+    command += " </dev/null 2>/dev/null";
+    Outcome run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+      return run;
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.lines = Lines(out);
+    return run;
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  bool Exists(const std::string& name) const { return ::access(Path(name).c_str(), F_OK) == 0; }
+  std::string Read(const std::string& name) const
+  {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  void Write(const std::string& name, const std::string& content) const
+  {
+    std::ofstream(Path(name), std::ios::binary) << content;
+  }
+
+  std::string dir_;
+};
+
+const std::vector<std::string> kUsageTail = {"     -equidistant -- test this flag",
+                                             "     NOTE: all units are centimeters, cut angle is in degrees"};
+
+std::vector<std::string> Usage()
+{
+  std::vector<std::string> usage = {std::string("Use: ") + PELVANOR_BINARY +
+                                    " circumference1 curcumference2 height cut_angle outputfile "};
+  usage.insert(usage.end(), kUsageTail.begin(), kUsageTail.end());
+  return usage;
+}
+
+TEST_F(Program, TooFewArgumentsGiveTheUsageAndTheDefaultStrip)
+{
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"-equidistant"}, {"10", "20", "5", "45"}}) {
+    SCOPED_TRACE(args.size());
+    ::unlink(Path("test.ps").c_str());
+    const Outcome run = Start(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, Usage());
+    // The default strip, in the constant-angle mode even after -equidistant.
+    const std::vector<std::string> page = Lines(Read("test.ps"));
+    ASSERT_EQ(page.size(), 824u);
+    EXPECT_EQ(page[6], "5 37.843 moveto");
+  }
+}
+
+TEST_F(Program, FlagsAfterTheFiveArguments)
+{
+  const Outcome run = Start({"18.84955592153876", "9.42477796076938", "5", "45", "cut.ps", "-x", "-equidistant", "y"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines,
+            (std::vector<std::string>{"[WARNING] Unknown command: -x", "[WARNING] Unknown command: y"}));
+  // The equidistant default strip: 358 pairs of rim edges.
+  EXPECT_EQ(Lines(Read("cut.ps")).size(), 6u + 3 * 358 + 2);
+
+  // With only four numbers the flag is the file name, and no flag is set.
+  const Outcome named = Start({"18.84955592153876", "9.42477796076938", "5", "45", "-equidistant"});
+  EXPECT_EQ(named.lines, std::vector<std::string>{});
+  EXPECT_EQ(Lines(Read("-equidistant")).size(), 824u);
+}
+
+TEST_F(Program, ArgumentsThatAreNotWhollyNumbers)
+{
+  const Outcome run = Start({"3O", " 9.42477796076938", "5cm", "45", "cut.ps", "-equidistant"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"[WARNING] \"3O\" is not a number; it is taken as 3",
+                                                 "[WARNING] \"5cm\" is not a number; it is taken as 5"}));
+  EXPECT_TRUE(Exists("cut.ps"));
+
+  const Outcome letters = Start({"abc", "9", "5", "45", "none.ps"});
+  ASSERT_EQ(letters.lines.size(), 2u);
+  EXPECT_EQ(letters.lines[0], "[WARNING] \"abc\" is not a number; it is taken as 0");
+  EXPECT_EQ(letters.lines[1].rfind("[ERROR] Cannot build the strip: with a pointed end (r1 = 0 cm)", 0), 0u)
+      << letters.lines[1];
+  EXPECT_FALSE(Exists("none.ps"));
+}
+
+TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
+{
+  const struct
+  {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"18", "9", "5", "0", "out.ps"},
+       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 0 deg)"},
+      {{"18", "9", "5", "120", "out.ps"},
+       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 120 deg)"},
+      {{"18", "9", "0", "45", "out.ps"}, "[ERROR] Cannot build the strip: the height must be above 0 cm (h = 0 cm)"},
+      {{"18", "9", "nan", "45", "out.ps"},
+       "[ERROR] Cannot build the strip: the height must be a finite number (h = nan cm)"},
+      {{"18", "9", "5", "0.0001", "out.ps"},
+       "[ERROR] Cannot build the strip: at a cut angle of 0.0001 deg the cut needs about 22063761 steps to reach "
+       "the top, but at most 1000000 are allowed; use a cut angle of at least 0.00220683 deg"},
+      {{"300", "9", "5", "45", "out.ps"}, "[ERROR] Cannot fit 96.0318x96.0323 cutout  on 595x842 paper "},
+      {{"18", "9", "5", "45", "missing/out.ps"},
+       "[ERROR] Cannot write the cutout to \"missing/out.ps\": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write("out.ps", "earlier cutout\n");
+    const Outcome run = Start(c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(Read("out.ps"), "earlier cutout\n");
+  }
+}
+
+TEST_F(Program, SpecialStripsEndCleanly)
+{
+  // The plain cylinder (exactly -1 rad) has no outline; a pointed cone in
+  // the equidistant mode gives a printable cutout.
+  const Outcome plain = Start({"18", "9", "5", "-57.29577951308232", "plain.ps"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.lines, std::vector<std::string>{});
+  EXPECT_EQ(Lines(Read("plain.ps")).size(), 8u);
+
+  const Outcome cone = Start({"0", "9.42477796076938", "5", "45", "cone.ps", "-equidistant"});
+  EXPECT_EQ(cone.status, 0);
+  EXPECT_EQ(cone.lines, std::vector<std::string>{});
+  const std::vector<std::string> page = Lines(Read("cone.ps"));
+  ASSERT_GT(page.size(), 8u);
+  for (size_t i = 6; i + 2 < page.size(); ++i) {
+    std::istringstream in(page[i]);
+    double x = -1, y = -1;
+    ASSERT_TRUE(in >> x >> y) << page[i];
+    EXPECT_GE(x, 5);
+    EXPECT_LT(x, 1000);
+    EXPECT_GE(y, 5);
+    EXPECT_LT(y, 1000);
+  }
+}
+
+}  // namespace
