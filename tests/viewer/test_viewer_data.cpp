@@ -1,0 +1,245 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Viewer.h"
+
+namespace {
+
+using meshview::ViewerData;
+
+const std::string size_error =
+    "ERROR (set_mesh): The new mesh has a different number of vertices/faces. Please clear the mesh before plotting.\n";
+const std::string normals_error = "ERROR (set_normals): Please provide a normal per face, per corner or per vertex.\n";
+
+// Two triangles of a unit square in z = 0, counter-clockwise from +z.
+struct SquareData : testing::Test {
+  Eigen::MatrixXd V{(Eigen::MatrixXd(4, 3) << 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0).finished()};
+  Eigen::MatrixXi F{(Eigen::MatrixXi(2, 3) << 0, 1, 2, 0, 2, 3).finished()};
+  ViewerData data;
+
+  void SetUp() override
+  {
+    data.set_mesh(V, F);
+    data.dirty = ViewerData::DIRTY_NONE;
+  }
+};
+
+// Runs f and returns what it wrote to std::cerr.
+template <class Function>
+std::string stderr_of(Function f)
+{
+  testing::internal::CaptureStderr();
+  f();
+  return testing::internal::GetCapturedStderr();
+}
+
+TEST(ViewerDataEmpty, SetMeshTakesAnyMeshWithNormalsAndColours)
+{
+  ViewerData data;
+  Eigen::MatrixXd V2(3, 2);  // planar input, padded with z = 0
+  V2 << 0, 0, 2, 0, 0, 2;
+  Eigen::MatrixXi F(1, 3);
+  F << 0, 1, 2;
+  data.dirty = ViewerData::DIRTY_NONE;
+  const std::string err = stderr_of([&] { data.set_mesh(V2, F); });
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(data.V.rows(), 3);
+  ASSERT_EQ(data.V.cols(), 3);
+  EXPECT_EQ(data.V.row(1), Eigen::RowVector3d(2, 0, 0));
+  EXPECT_EQ(data.V.col(2), Eigen::Vector3d::Zero());
+  EXPECT_EQ(data.F, F);
+  EXPECT_TRUE(data.F_normals.isApprox(Eigen::RowVector3d(0, 0, 1)));
+  EXPECT_TRUE(data.V_normals.isApprox(Eigen::RowVector3d(0, 0, 1).replicate(3, 1)));
+  EXPECT_EQ(data.F_normals_corner.rows(), 0);
+  for (const Eigen::MatrixXd* c : {&data.V_material_ambient, &data.V_material_diffuse, &data.V_material_specular}) {
+    EXPECT_EQ(c->rows(), 3);
+    EXPECT_EQ(c->cols(), 3);
+  }
+  // Ambient must be darker than diffuse, or unlit sides would glare.
+  EXPECT_LT(data.V_material_ambient.row(0).sum(), data.V_material_diffuse.row(0).sum());
+  const unsigned int expected = ViewerData::DIRTY_POSITION | ViewerData::DIRTY_FACE | ViewerData::DIRTY_NORMAL |
+                                ViewerData::DIRTY_AMBIENT | ViewerData::DIRTY_DIFFUSE | ViewerData::DIRTY_SPECULAR;
+  EXPECT_EQ(data.dirty, expected);
+}
+
+TEST(ViewerDataEmpty, MalformedMeshIsRefused)
+{
+  Eigen::MatrixXd V(3, 3);
+  V.setRandom();
+  Eigen::MatrixXi out_of_range(1, 3), negative(1, 3), two_columns(1, 2);
+  out_of_range << 0, 1, 3;
+  negative << 0, -1, 2;
+  two_columns << 0, 1;
+  for (const Eigen::MatrixXi* F : {&out_of_range, &negative, &two_columns}) {
+    ViewerData data;
+    const std::string err = stderr_of([&] { data.set_mesh(V, *F); });
+    EXPECT_EQ(err.rfind("ERROR (set_mesh): ", 0), 0u) << err;
+    EXPECT_EQ(data.V.rows(), 0);
+  }
+}
+
+TEST_F(SquareData, DifferentSizeIsRefusedAndOldMeshStays)
+{
+  Eigen::MatrixXd bigger(5, 3);
+  bigger.setOnes();
+  Eigen::MatrixXi one_face(1, 3);
+  one_face << 0, 1, 2;
+  const std::pair<Eigen::MatrixXd, Eigen::MatrixXi> cases[] = {{bigger, F}, {V, one_face}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(stderr_of([&] { data.set_mesh(c.first, c.second); }), size_error);
+    EXPECT_EQ(data.V, V);
+    EXPECT_EQ(data.F, F);
+    EXPECT_EQ(data.dirty, ViewerData::DIRTY_NONE);
+  }
+}
+
+TEST_F(SquareData, SameSizeReplacesPositionsRecomputesNormalsKeepsColours)
+{
+  data.set_normals(Eigen::MatrixXd::Ones(6, 3));
+  Eigen::MatrixXd C(1, 3);
+  C << 0.1, 0.2, 0.3;
+  data.set_colors(C);
+  data.dirty = ViewerData::DIRTY_NONE;
+
+  Eigen::MatrixXd turned = V;  // the square stood up into the plane y = 0
+  turned.col(2) = V.col(1);
+  turned.col(1).setZero();
+  data.set_mesh(turned, F);
+  EXPECT_EQ(data.V, turned);
+  EXPECT_TRUE(data.F_normals.isApprox(Eigen::RowVector3d(0, -1, 0).replicate(2, 1)));
+  EXPECT_TRUE(data.V_normals.isApprox(Eigen::RowVector3d(0, -1, 0).replicate(4, 1)));
+  EXPECT_EQ(data.F_normals_corner.rows(), 0) << "corner normals of the old shape must go";
+  EXPECT_EQ(data.V_material_diffuse, C.replicate(4, 1));
+  EXPECT_EQ(data.dirty, ViewerData::DIRTY_POSITION | ViewerData::DIRTY_FACE | ViewerData::DIRTY_NORMAL);
+}
+
+TEST_F(SquareData, ClearEmptiesEverythingAndAllowsANewSize)
+{
+  data.set_points(Eigen::MatrixXd::Zero(2, 3), Eigen::MatrixXd::Ones(1, 3));
+  data.clear();
+  EXPECT_EQ(data.dirty, ViewerData::DIRTY_ALL);
+  for (const Eigen::MatrixXd* m : {&data.V, &data.F_normals, &data.V_normals, &data.F_normals_corner,
+                                   &data.V_material_ambient, &data.V_material_diffuse, &data.V_material_specular,
+                                   &data.points})
+    EXPECT_EQ(m->rows(), 0);
+  EXPECT_EQ(data.F.rows(), 0);
+
+  Eigen::MatrixXd V3(3, 3);
+  V3 << 0, 0, 0, 1, 0, 0, 0, 1, 0;
+  Eigen::MatrixXi F1(1, 3);
+  F1 << 0, 1, 2;
+  EXPECT_EQ(stderr_of([&] { data.set_mesh(V3, F1); }), "");
+  EXPECT_EQ(data.V, V3);
+  EXPECT_EQ(data.F, F1);
+}
+
+struct NormalsCase {
+  int rows;
+  Eigen::MatrixXd ViewerData::*target;
+};
+
+TEST_F(SquareData, SetNormalsPicksTheKindByRowCount)
+{
+  // #F = 2, 3*#F = 6, #V = 4 are all distinct here.
+  const NormalsCase cases[] = {{2, &ViewerData::F_normals}, {6, &ViewerData::F_normals_corner}, {4, &ViewerData::V_normals}};
+  for (const NormalsCase& c : cases) {
+    SetUp();
+    Eigen::MatrixXd N = Eigen::MatrixXd::Random(c.rows, 3);
+    EXPECT_EQ(stderr_of([&] { data.set_normals(N); }), "") << c.rows;
+    EXPECT_EQ(data.*c.target, N) << c.rows;
+    EXPECT_EQ(data.dirty, ViewerData::DIRTY_NORMAL) << c.rows;
+  }
+}
+
+TEST_F(SquareData, PerFaceOrVertexNormalsReplaceEarlierCornerNormals)
+{
+  for (int rows : {2, 4}) {
+    data.set_normals(Eigen::MatrixXd::Ones(6, 3));
+    data.set_normals(Eigen::MatrixXd::Ones(rows, 3));
+    EXPECT_EQ(data.F_normals_corner.rows(), 0) << rows;
+  }
+}
+
+TEST_F(SquareData, SetNormalsRefusesOtherSizes)
+{
+  const Eigen::MatrixXd before_face = data.F_normals, before_vertex = data.V_normals;
+  for (const Eigen::MatrixXd& N : {Eigen::MatrixXd(Eigen::MatrixXd::Ones(5, 3)), Eigen::MatrixXd(Eigen::MatrixXd::Ones(4, 2)),
+                                    Eigen::MatrixXd(0, 3)}) {
+    EXPECT_EQ(stderr_of([&] { data.set_normals(N); }), normals_error);
+    EXPECT_EQ(data.F_normals, before_face);
+    EXPECT_EQ(data.V_normals, before_vertex);
+    EXPECT_EQ(data.F_normals_corner.rows(), 0);
+    EXPECT_EQ(data.dirty, ViewerData::DIRTY_NONE);
+  }
+}
+
+TEST(ViewerDataNormals, AmbiguousCountsPreferFaceThenVertex)
+{
+  ViewerData data;
+  // Triangle soup: 2 faces, 6 vertices, so 3*#F == #V.
+  Eigen::MatrixXd V = Eigen::MatrixXd::Random(6, 3);
+  Eigen::MatrixXi F(2, 3);
+  F << 0, 1, 2, 3, 4, 5;
+  data.set_mesh(V, F);
+  const Eigen::MatrixXd N6 = Eigen::MatrixXd::Random(6, 3);
+  data.set_normals(N6);
+  EXPECT_EQ(data.V_normals, N6);
+  EXPECT_EQ(data.F_normals_corner.rows(), 0);
+
+  // One face on three vertices: #F == 1, #V == 3 == 3*#F; a single face wins.
+  ViewerData one;
+  one.set_mesh(V.topRows(3), F.topRows(1));
+  const Eigen::MatrixXd N1 = Eigen::MatrixXd::Random(1, 3);
+  one.set_normals(N1);
+  EXPECT_EQ(one.F_normals, N1);
+}
+
+TEST_F(SquareData, SetPointsWithOneColourOrOnePerPoint)
+{
+  Eigen::MatrixXd P(3, 3);
+  P << 1, 2, 3, 4, 5, 6, 7, 8, 9;
+  Eigen::MatrixXd one(1, 3), each(3, 3);
+  one << 1, 0, 0;
+  each << 0, 0, 1, 0, 1, 0, 1, 0, 0;
+  for (const Eigen::MatrixXd* C : {&one, &each}) {
+    data.dirty = ViewerData::DIRTY_NONE;
+    EXPECT_EQ(stderr_of([&] { data.set_points(P, *C); }), "");
+    ASSERT_EQ(data.points.rows(), 3);
+    ASSERT_EQ(data.points.cols(), 6);
+    EXPECT_EQ(data.points.leftCols(3), P);
+    EXPECT_EQ(data.points.rightCols(3), C->rows() == 1 ? C->replicate(3, 1) : *C);
+    EXPECT_EQ(data.dirty, ViewerData::DIRTY_OVERLAY_POINTS);
+  }
+  // A new call replaces, not appends.
+  data.set_points(P.topRows(1), one);
+  EXPECT_EQ(data.points.rows(), 1);
+}
+
+TEST_F(SquareData, SetPointsRefusesMismatchedColours)
+{
+  const Eigen::MatrixXd P = Eigen::MatrixXd::Zero(3, 3);
+  data.set_points(P, Eigen::MatrixXd::Ones(1, 3));
+  data.dirty = ViewerData::DIRTY_NONE;
+  for (const Eigen::MatrixXd& C : {Eigen::MatrixXd(Eigen::MatrixXd::Ones(2, 3)), Eigen::MatrixXd(Eigen::MatrixXd::Ones(3, 2))}) {
+    const std::string err = stderr_of([&] { data.set_points(P, C); });
+    EXPECT_EQ(err.rfind("ERROR (set_points): ", 0), 0u) << err;
+    EXPECT_EQ(data.points.rightCols(3), Eigen::MatrixXd::Ones(3, 3));
+    EXPECT_EQ(data.dirty, ViewerData::DIRTY_NONE);
+  }
+}
+
+TEST_F(SquareData, SetColorsTakesOnePerVertexOrOneForAll)
+{
+  Eigen::MatrixXd each = Eigen::MatrixXd::Random(4, 3).cwiseAbs();
+  data.set_colors(each);
+  EXPECT_EQ(data.V_material_diffuse, each);
+  EXPECT_TRUE((data.V_material_ambient.array() < each.array() + 1e-15).all());
+  EXPECT_EQ(data.dirty, ViewerData::DIRTY_DIFFUSE | ViewerData::DIRTY_AMBIENT);
+
+  const std::string err = stderr_of([&] { data.set_colors(Eigen::MatrixXd::Ones(3, 3)); });
+  EXPECT_EQ(err.rfind("ERROR (set_colors): ", 0), 0u) << err;
+  EXPECT_EQ(data.V_material_diffuse, each);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include "gl_renderer.h"  // epoxy must come before GLFW
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "Viewer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <iostream>
+
+#include "camera.h"
+
+namespace meshview {
+
+namespace {
+
+const int kept_modifiers = GLFW_MOD_SHIFT | GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER;
+
+// GLFW reports errors through a callback; launch turns the last one into its
+// single "[ERROR] " line instead of letting anything else print.
+std::string last_glfw_error;
+
+void remember_glfw_error(int, const char* description)
+{
+  last_glfw_error = description ? description : "unknown error";
+}
+
+void print_error_line(const std::string& text)
+{
+  std::cout << "[ERROR] " << text << std::endl;
+}
+
+}  // namespace
+
+// Forwards GLFW's C callbacks to the Viewer stored as the window's user pointer.
+struct GlfwEvents {
+  static Viewer& viewer(GLFWwindow* window)
+  {
+    return *static_cast<Viewer*>(glfwGetWindowUserPointer(window));
+  }
+  static void key(GLFWwindow* window, int key, int, int action, int mods)
+  {
+    Viewer& v = viewer(window);
+    v.last_modifiers_ = mods & kept_modifiers;
+    // Auto-repeat is dropped so that callback_key_down sees each press once.
+    if (action == GLFW_PRESS) v.key_down(key, mods);
+    else if (action == GLFW_RELEASE) v.key_up(key, mods);
+  }
+  static void character(GLFWwindow* window, unsigned int codepoint)
+  {
+    Viewer& v = viewer(window);
+    v.key_pressed(codepoint, v.last_modifiers_);
+  }
+  static void mouse_button(GLFWwindow* window, int button, int action, int mods)
+  {
+    Viewer& v = viewer(window);
+    if (action == GLFW_PRESS) v.mouse_down(button, mods);
+    else if (action == GLFW_RELEASE) v.mouse_up(button, mods);
+  }
+  static void cursor(GLFWwindow* window, double x, double y)
+  {
+    viewer(window).mouse_move(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+  }
+  static void scroll(GLFWwindow* window, double, double dy)
+  {
+    viewer(window).mouse_scroll(static_cast<float>(dy));
+  }
+  static void framebuffer_size(GLFWwindow* window, int, int)
+  {
+    viewer(window).update_viewport();
+  }
+};
+
+Viewer::Viewer()
+{
+  data.clear();
+}
+
+Viewer::~Viewer() = default;
+
+void Viewer::set_title(const std::string& title)
+{
+  title_ = title;
+  if (window_) glfwSetWindowTitle(window_, title_.c_str());
+}
+
+const std::string& Viewer::title() const
+{
+  return title_;
+}
+
+bool Viewer::launch(bool resizable, bool fullscreen)
+{
+  last_glfw_error.clear();
+  glfwSetErrorCallback(remember_glfw_error);
+  if (glfwInit() != GLFW_TRUE) {
+    print_error_line("Cannot open a window: no display (GLFW: " + last_glfw_error + ")");
+    glfwTerminate();
+    return false;
+  }
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_RESIZABLE, resizable ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_SAMPLES, 4);
+  GLFWmonitor* monitor = nullptr;
+  int width = 1280, height = 800;
+  if (fullscreen) {
+    monitor = glfwGetPrimaryMonitor();
+    if (const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr) {
+      width = mode->width;
+      height = mode->height;
+    }
+  }
+  window_ = glfwCreateWindow(width, height, title_.c_str(), monitor, nullptr);
+  if (!window_) {
+    print_error_line("Cannot create an OpenGL 3.2 core-profile context: " + last_glfw_error);
+    glfwTerminate();
+    return false;
+  }
+  glfwMakeContextCurrent(window_);
+  if (epoxy_gl_version() < 32) {
+    print_error_line("Cannot create an OpenGL 3.2 core-profile context: the driver offers only OpenGL " +
+                     std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
+    glfwDestroyWindow(window_);
+    window_ = nullptr;
+    glfwTerminate();
+    return false;
+  }
+  gl_ = std::make_unique<GlResources>();
+  std::string error;
+  if (!create_gl_resources(*gl_, error)) {
+    print_error_line("Cannot prepare OpenGL drawing: " + error);
+    destroy_gl_resources(*gl_);
+    gl_.reset();
+    glfwDestroyWindow(window_);
+    window_ = nullptr;
+    glfwTerminate();
+    return false;
+  }
+
+  glfwSwapInterval(1);
+  glfwSetWindowUserPointer(window_, this);
+  glfwSetKeyCallback(window_, GlfwEvents::key);
+  glfwSetCharCallback(window_, GlfwEvents::character);
+  glfwSetMouseButtonCallback(window_, GlfwEvents::mouse_button);
+  glfwSetCursorPosCallback(window_, GlfwEvents::cursor);
+  glfwSetScrollCallback(window_, GlfwEvents::scroll);
+  glfwSetFramebufferSizeCallback(window_, GlfwEvents::framebuffer_size);
+  update_viewport();
+
+  // The buffers are new, so everything must be uploaded whatever was drawn before.
+  data.dirty = ViewerData::DIRTY_ALL;
+  core.align_camera_center(data.V);
+  print_usage();
+  if (callback_init) callback_init(*this);
+
+  while (!glfwWindowShouldClose(window_)) {
+    draw_frame();
+    glfwSwapBuffers(window_);
+    if (core.is_animating) glfwPollEvents();
+    else glfwWaitEvents();
+  }
+
+  destroy_gl_resources(*gl_);
+  gl_.reset();
+  glfwDestroyWindow(window_);
+  window_ = nullptr;
+  glfwTerminate();
+  return true;
+}
+
+void Viewer::update_viewport()
+{
+  if (!window_) return;
+  int fb_width = 0, fb_height = 0, win_width = 0, win_height = 0;
+  glfwGetFramebufferSize(window_, &fb_width, &fb_height);
+  glfwGetWindowSize(window_, &win_width, &win_height);
+  // A minimised window reports zero; keep the last sizes rather than divide by it.
+  if (fb_width <= 0 || fb_height <= 0 || win_width <= 0) return;
+  pixel_ratio_ = static_cast<float>(fb_width) / static_cast<float>(win_width);
+  core.viewport << 0.0f, 0.0f, static_cast<float>(fb_width), static_cast<float>(fb_height);
+  glViewport(0, 0, fb_width, fb_height);
+}
+
+void Viewer::draw_frame()
+{
+  const Eigen::Vector4f& bg = core.background_color;
+  glClearColor(bg(0), bg(1), bg(2), bg(3));
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!(callback_pre_draw && callback_pre_draw(*this))) {
+    upload_dirty_data(*gl_, data, core);
+    draw_scene(*gl_, core, pixel_ratio_);
+  }
+  if (callback_post_draw) callback_post_draw(*this);
+}
+
+bool Viewer::key_down(int glfw_key, int modifiers)
+{
+  if (glfw_key == GLFW_KEY_ESCAPE) {
+    if (window_) glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    return true;
+  }
+  // Larger codes (function keys, arrows, ...) would alias letters if narrowed.
+  if (glfw_key < 0 || glfw_key > 255 || !callback_key_down) return false;
+  return callback_key_down(*this, static_cast<unsigned char>(glfw_key), modifiers & kept_modifiers);
+}
+
+bool Viewer::key_up(int glfw_key, int modifiers)
+{
+  if (glfw_key < 0 || glfw_key > 255 || !callback_key_up) return false;
+  return callback_key_up(*this, static_cast<unsigned char>(glfw_key), modifiers & kept_modifiers);
+}
+
+bool Viewer::key_pressed(unsigned int unicode_char, int modifiers)
+{
+  if (callback_key_pressed && callback_key_pressed(*this, unicode_char, modifiers & kept_modifiers)) return true;
+  if (unicode_char > 127) return false;
+  switch (std::tolower(static_cast<int>(unicode_char))) {
+  case 'l':
+    core.show_lines = !core.show_lines;
+    return true;
+  case 't':
+    core.show_faces = !core.show_faces;
+    return true;
+  case 'o':
+    core.orthographic = !core.orthographic;
+    return true;
+  case 'z':
+    core.snap_to_canonical_view();
+    return true;
+  case 'a':
+    core.is_animating = !core.is_animating;
+    return true;
+  case 'i':
+    // The flip happens when the normals are uploaded; the data keeps its own.
+    core.invert_normals = !core.invert_normals;
+    data.dirty |= ViewerData::DIRTY_NORMAL;
+    return true;
+  case 'f':
+    core.face_based = !core.face_based;
+    data.dirty |= ViewerData::DIRTY_NORMAL;
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool Viewer::mouse_down(int button, int modifier)
+{
+  if (callback_mouse_down && callback_mouse_down(*this, button, modifier & kept_modifiers)) return true;
+  down_x_ = mouse_x_;
+  down_y_ = mouse_y_;
+  down_rotation_ = core.trackball_angle;
+  if (button == GLFW_MOUSE_BUTTON_LEFT) mouse_mode_ = MouseMode::rotation;
+  else if (button == GLFW_MOUSE_BUTTON_RIGHT || button == GLFW_MOUSE_BUTTON_MIDDLE) mouse_mode_ = MouseMode::translation;
+  else return false;
+  return true;
+}
+
+bool Viewer::mouse_up(int button, int modifier)
+{
+  if (callback_mouse_up && callback_mouse_up(*this, button, modifier & kept_modifiers)) return true;
+  const bool was_dragging = mouse_mode_ != MouseMode::none;
+  mouse_mode_ = MouseMode::none;
+  return was_dragging;
+}
+
+bool Viewer::mouse_move(int x, int y)
+{
+  const int last_x = mouse_x_, last_y = mouse_y_;
+  // Stored first so that a callback, or a later drag, sees where the cursor is.
+  mouse_x_ = x;
+  mouse_y_ = y;
+  if (callback_mouse_move && callback_mouse_move(*this, x, y)) return true;
+
+  // Drags work in framebuffer pixels, the units of the viewport.
+  const float r = pixel_ratio_;
+  switch (mouse_mode_) {
+  case MouseMode::rotation: {
+    Eigen::Quaternionf q;
+    trackball(core.viewport(2), core.viewport(3), r * down_x_, r * down_y_, r * x, r * y, q);
+    core.trackball_angle = (q * down_rotation_).normalized();
+    return true;
+  }
+  case MouseMode::translation: {
+    // Moves the scene with the cursor at the depth of the origin: the screen
+    // shift is turned back through the rotation and the zoom into mesh units.
+    const float scale = core.camera_zoom * core.camera_base_zoom;
+    const Eigen::Vector3f shift(r * (x - last_x), -r * (y - last_y), 0.0f);
+    core.camera_translation += core.trackball_angle.conjugate() * (shift * core.world_per_pixel() / scale);
+    return true;
+  }
+  case MouseMode::none:
+    break;
+  }
+  return false;
+}
+
+bool Viewer::mouse_scroll(float delta_y)
+{
+  if (callback_mouse_scroll && callback_mouse_scroll(*this, delta_y)) return true;
+  // Geometric steps make zooming feel the same at every scale.
+  core.camera_zoom = std::clamp(core.camera_zoom * std::pow(1.1f, delta_y), 1e-4f, 1e4f);
+  return true;
+}
+
+void Viewer::print_usage() const
+{
+  const char* lines[] = {
+      "meshview controls:",
+      "  left-drag    rotate (trackball)",
+      "  right-drag   pan (middle-drag too)",
+      "  wheel        zoom",
+      "  L            toggle wireframe lines",
+      "  T            toggle filled faces",
+      "  O            toggle orthographic / perspective projection",
+      "  Z            snap to the canonical view",
+      "  A            toggle continuous redraw (animation)",
+      "  I            invert normals",
+      "  F            toggle face-based (flat) shading",
+      "  Escape       close the window",
+  };
+  for (const char* line : lines) std::cout << line << std::endl;
+}
+
+}  // namespace meshview

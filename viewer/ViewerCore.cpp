@@ -1,0 +1,72 @@
+#include "ViewerCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "camera.h"
+
+namespace meshview {
+
+namespace {
+
+const float pi = 3.14159265358979f;
+
+// Radius the fitted bounding sphere gets in world units; with the default eye
+// distance and field of view this fills about 70% of the window height.
+const float fitted_radius = 1.5f;
+
+}  // namespace
+
+void ViewerCore::align_camera_center(const Eigen::MatrixXd& V)
+{
+  const Eigen::Index dims = std::min<Eigen::Index>(3, V.cols());
+  if (V.rows() == 0 || dims == 0) return;
+  Eigen::Vector3d lo = Eigen::Vector3d::Zero(), hi = Eigen::Vector3d::Zero();
+  lo.head(dims) = V.leftCols(dims).colwise().minCoeff().transpose();
+  hi.head(dims) = V.leftCols(dims).colwise().maxCoeff().transpose();
+  const double diagonal = (hi - lo).norm();
+  if (!(diagonal > 0.0) || !std::isfinite(diagonal)) return;
+
+  camera_base_translation = (-0.5 * (lo + hi)).cast<float>();
+  // The bounding sphere of the box has radius diagonal/2; scaling it to a
+  // fixed radius keeps the mesh in view however it is turned. A window
+  // narrower than tall shrinks that radius to fit the width.
+  const float aspect = std::max(1.0f, viewport(2)) / std::max(1.0f, viewport(3));
+  camera_base_zoom = static_cast<float>(fitted_radius * std::min(1.0f, aspect) / (0.5 * diagonal));
+  // A fit means the whole mesh is shown centred, so earlier pan and zoom go.
+  camera_translation.setZero();
+  camera_zoom = 1.0f;
+}
+
+void ViewerCore::snap_to_canonical_view()
+{
+  trackball_angle = Eigen::Quaternionf::Identity();
+}
+
+float ViewerCore::world_per_pixel() const
+{
+  const float half_height = camera_eye.norm() * std::tan(0.5f * camera_view_angle * pi / 180.0f);
+  return 2.0f * half_height / std::max(1.0f, viewport(3));
+}
+
+void ViewerCore::compute_matrices(Eigen::Matrix4f& model, Eigen::Matrix4f& view, Eigen::Matrix4f& proj) const
+{
+  Eigen::Affine3f m = Eigen::Affine3f::Identity();
+  m.scale(camera_zoom * camera_base_zoom);
+  m.rotate(trackball_angle);
+  m.translate(camera_base_translation + camera_translation);
+  model = m.matrix();
+
+  look_at(camera_eye, Eigen::Vector3f::Zero(), Eigen::Vector3f::UnitY(), view);
+
+  const float height = std::max(1.0f, viewport(3));
+  const float aspect = std::max(1.0f, viewport(2)) / height;
+  if (orthographic) {
+    const float half_height = 0.5f * world_per_pixel() * height;
+    meshview::orthographic(half_height * aspect, half_height, camera_dnear, camera_dfar, proj);
+  } else {
+    perspective(camera_view_angle, aspect, camera_dnear, camera_dfar, proj);
+  }
+}
+
+}  // namespace meshview

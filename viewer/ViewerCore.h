@@ -1,0 +1,56 @@
+#pragma once
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+namespace meshview {
+
+// View settings and the camera. Plain state, usable without a window.
+//
+// The camera looks from `camera_eye` at the origin. A mesh vertex x reaches
+// world space as
+//   camera_zoom * camera_base_zoom * R * (x + camera_base_translation + camera_translation)
+// with R = trackball_angle: the "base" pair is the fit made by
+// align_camera_center, the other three are what the mouse changes.
+struct ViewerCore {
+  Eigen::Vector4f background_color{0.3f, 0.3f, 0.5f, 1.0f};
+  Eigen::Vector4f line_color{0.0f, 0.0f, 0.0f, 1.0f};
+  bool show_lines = true;       // wireframe overlay ('L')
+  bool show_faces = true;       // filled faces ('T')
+  bool depth_test = true;       // overlay points: true = hidden behind the mesh, false = always on top
+  bool orthographic = false;    // 'O'
+  bool is_animating = false;    // 'A': redraw continuously
+  bool invert_normals = false;  // 'I'
+  bool face_based = false;      // 'F': flat per-face shading
+  float point_size = 8.0f;      // pixels on a normal-density screen, scaled on HiDPI
+  float line_width = 1.0f;      // forward-compatible core contexts draw at most 1 pixel wide
+
+  Eigen::Quaternionf trackball_angle = Eigen::Quaternionf::Identity();
+  float camera_zoom = 1.0f;
+  Eigen::Vector3f camera_translation = Eigen::Vector3f::Zero();
+  float camera_base_zoom = 1.0f;
+  Eigen::Vector3f camera_base_translation = Eigen::Vector3f::Zero();
+  float camera_view_angle = 45.0f;  // vertical field of view, degrees
+  float camera_dnear = 0.1f;
+  float camera_dfar = 100.0f;
+  Eigen::Vector3f camera_eye{0.0f, 0.0f, 5.0f};
+  Eigen::Vector4f viewport{0.0f, 0.0f, 1280.0f, 800.0f};  // x, y, width, height in framebuffer pixels
+
+  // Input: V (#V x 3). Sets the base translation and zoom so that the
+  // bounding box of V is centred and wholly in view at any rotation, for the
+  // aspect ratio of the current viewport; resets pan and zoom. An empty
+  // V, or one without extent, keeps the current fit.
+  void align_camera_center(const Eigen::MatrixXd& V);
+
+  // Resets the trackball rotation to the identity (looking down -z).
+  void snap_to_canonical_view();
+
+  // Outputs: model, view and proj (4x4 each) for the current settings and
+  // viewport; orthographic views are sized to match the perspective one at
+  // the distance of the origin, so switching keeps the picture's size.
+  void compute_matrices(Eigen::Matrix4f& model, Eigen::Matrix4f& view, Eigen::Matrix4f& proj) const;
+
+  // World units per framebuffer pixel at the distance of the origin.
+  float world_per_pixel() const;
+};
+
+}  // namespace meshview

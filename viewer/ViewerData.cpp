@@ -1,0 +1,128 @@
+#include "ViewerData.h"
+
+#include <iostream>
+
+#include "corner_buffers.h"
+#include "per_face_normals.h"
+#include "per_vertex_normals.h"
+
+namespace meshview {
+
+namespace {
+
+const Eigen::RowVector3d default_ambient(0.20, 0.15, 0.05);
+const Eigen::RowVector3d default_diffuse(0.95, 0.75, 0.25);
+const Eigen::RowVector3d default_specular(0.30, 0.30, 0.30);
+
+// Input: P (#P x 2 or #P x 3). Output: out (#P x 3), z = 0 for 2 columns.
+void pad_to_3d(const Eigen::MatrixXd& P, Eigen::MatrixXd& out)
+{
+  out.setZero(P.rows(), 3);
+  out.leftCols(P.cols()) = P;
+}
+
+bool has_2_or_3_columns(const Eigen::MatrixXd& P)
+{
+  return P.cols() == 2 || P.cols() == 3;
+}
+
+}  // namespace
+
+void ViewerData::clear()
+{
+  V.resize(0, 3);
+  F.resize(0, 3);
+  F_normals.resize(0, 3);
+  V_normals.resize(0, 3);
+  F_normals_corner.resize(0, 3);
+  V_material_ambient.resize(0, 3);
+  V_material_diffuse.resize(0, 3);
+  V_material_specular.resize(0, 3);
+  points.resize(0, 6);
+  dirty = DIRTY_ALL;
+}
+
+void ViewerData::set_mesh(const Eigen::MatrixXd& V_new, const Eigen::MatrixXi& F_new)
+{
+  // An empty vertex matrix of any shape is a legitimate "nothing yet".
+  if (!(has_2_or_3_columns(V_new) || V_new.rows() == 0) || !faces_index_vertices(F_new, V_new.rows())) {
+    std::cerr << "ERROR (set_mesh): V must have 2 or 3 columns and F 3 columns of indices into V." << std::endl;
+    return;
+  }
+  const bool empty = V.rows() == 0 && F.rows() == 0;
+  if (!empty && (V_new.rows() != V.rows() || F_new.rows() != F.rows())) {
+    std::cerr << "ERROR (set_mesh): The new mesh has a different number of vertices/faces. "
+                 "Please clear the mesh before plotting."
+              << std::endl;
+    return;
+  }
+
+  pad_to_3d(V_new.rows() == 0 ? Eigen::MatrixXd(0, 3) : V_new, V);
+  F = F_new.rows() == 0 ? Eigen::MatrixXi(0, 3) : F_new;
+  per_face_normals(V, F, F_normals);
+  per_vertex_normals(V, F, V_normals);
+  F_normals_corner.resize(0, 3);
+  dirty |= DIRTY_POSITION | DIRTY_FACE | DIRTY_NORMAL;
+
+  if (empty) {
+    V_material_ambient = default_ambient.replicate(V.rows(), 1);
+    V_material_diffuse = default_diffuse.replicate(V.rows(), 1);
+    V_material_specular = default_specular.replicate(V.rows(), 1);
+    dirty |= DIRTY_AMBIENT | DIRTY_DIFFUSE | DIRTY_SPECULAR;
+  }
+}
+
+void ViewerData::set_normals(const Eigen::MatrixXd& N)
+{
+  const Eigen::Index rows = N.rows();
+  if (N.cols() != 3 || (rows != F.rows() && rows != V.rows() && rows != 3 * F.rows())) {
+    std::cerr << "ERROR (set_normals): Please provide a normal per face, per corner or per vertex." << std::endl;
+    return;
+  }
+  if (rows == F.rows()) {
+    F_normals = N;
+    F_normals_corner.resize(0, 3);
+  } else if (rows == V.rows()) {
+    V_normals = N;
+    F_normals_corner.resize(0, 3);
+  } else {
+    F_normals_corner = N;
+  }
+  dirty |= DIRTY_NORMAL;
+}
+
+void ViewerData::set_points(const Eigen::MatrixXd& P, const Eigen::MatrixXd& C)
+{
+  if (P.rows() > 0 && (!has_2_or_3_columns(P) || C.cols() != 3)) {
+    std::cerr << "ERROR (set_points): Points need 2 or 3 columns and colours 3 columns." << std::endl;
+    return;
+  }
+  if (P.rows() > 0 && C.rows() != P.rows() && C.rows() != 1) {
+    std::cerr << "ERROR (set_points): Please provide one colour per point or a single colour for all points."
+              << std::endl;
+    return;
+  }
+  points.resize(P.rows(), 6);
+  if (P.rows() > 0) {
+    Eigen::MatrixXd P3;
+    pad_to_3d(P, P3);
+    points.leftCols(3) = P3;
+    points.rightCols(3) = C.rows() == P.rows() ? C : C.replicate(P.rows(), 1);
+  }
+  dirty |= DIRTY_OVERLAY_POINTS;
+}
+
+void ViewerData::set_colors(const Eigen::MatrixXd& C)
+{
+  if (C.cols() != 3 || (C.rows() != V.rows() && C.rows() != 1)) {
+    std::cerr << "ERROR (set_colors): Please provide one colour per vertex or a single colour for all vertices."
+              << std::endl;
+    return;
+  }
+  V_material_diffuse = C.rows() == V.rows() ? C : C.replicate(V.rows(), 1);
+  // A fixed fraction keeps shadowed sides tinted like the lit ones.
+  V_material_ambient = 0.2 * V_material_diffuse;
+  dirty |= DIRTY_DIFFUSE | DIRTY_AMBIENT;
+}
+
+}  // namespace meshview

@@ -1,0 +1,336 @@
+#include "gl_renderer.h"
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+#include "corner_buffers.h"
+
+namespace meshview {
+
+namespace {
+
+const char* mesh_vertex_shader = R"(#version 150
+uniform mat4 u_model_view;
+uniform mat4 u_proj;
+uniform mat3 u_normal_matrix;
+in vec3 a_position;
+in vec3 a_normal;
+in vec3 a_ambient;
+in vec3 a_diffuse;
+in vec3 a_specular;
+out vec3 v_position;
+out vec3 v_normal;
+out vec3 v_ambient;
+out vec3 v_diffuse;
+out vec3 v_specular;
+void main()
+{
+  vec4 p = u_model_view * vec4(a_position, 1.0);
+  v_position = p.xyz;
+  v_normal = u_normal_matrix * a_normal;
+  v_ambient = a_ambient;
+  v_diffuse = a_diffuse;
+  v_specular = a_specular;
+  gl_Position = u_proj * p;
+}
+)";
+
+// Blinn-Phong with the light at the eye. Open surfaces are seen from both
+// sides, so a back-facing fragment turns its normal round to face the viewer.
+const char* mesh_fragment_shader = R"(#version 150
+uniform int u_wire;
+uniform vec4 u_line_color;
+uniform int u_orthographic;
+uniform float u_shininess;
+in vec3 v_position;
+in vec3 v_normal;
+in vec3 v_ambient;
+in vec3 v_diffuse;
+in vec3 v_specular;
+out vec4 frag_color;
+void main()
+{
+  if (u_wire == 1) {
+    frag_color = u_line_color;
+    return;
+  }
+  float len = length(v_normal);
+  vec3 n;
+  if (len > 1e-12) {
+    n = v_normal / len;
+    if (!gl_FrontFacing) n = -n;
+  } else {
+    // Degenerate faces carry zero normals; facing the light beats NaN.
+    n = vec3(0.0, 0.0, 1.0);
+  }
+  vec3 l = u_orthographic == 1 ? vec3(0.0, 0.0, 1.0) : normalize(-v_position);
+  float diffuse = max(dot(n, l), 0.0);
+  // With the light at the eye the half vector is the light direction itself.
+  float specular = diffuse > 0.0 ? pow(diffuse, u_shininess) : 0.0;
+  vec3 c = v_ambient + diffuse * v_diffuse + specular * v_specular;
+  frag_color = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+const char* point_vertex_shader = R"(#version 150
+uniform mat4 u_mvp;
+uniform float u_point_size;
+in vec3 a_position;
+in vec3 a_color;
+out vec3 v_color;
+void main()
+{
+  gl_Position = u_mvp * vec4(a_position, 1.0);
+  gl_PointSize = u_point_size;
+  v_color = a_color;
+}
+)";
+
+// Round points with a dark rim, so a light colour still shows on a light
+// background or surface.
+const char* point_fragment_shader = R"(#version 150
+in vec3 v_color;
+out vec4 frag_color;
+void main()
+{
+  vec2 d = 2.0 * gl_PointCoord - vec2(1.0);
+  float r2 = dot(d, d);
+  if (r2 > 1.0) discard;
+  frag_color = vec4(r2 > 0.6 ? 0.35 * v_color : v_color, 1.0);
+}
+)";
+
+const float shininess = 35.0f;
+
+// Output: shader id, or 0 with the compiler's log in error.
+GLuint compile_shader(GLenum type, const char* source, std::string& error)
+{
+  const GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == GL_TRUE) return shader;
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  error = std::string("shader compilation failed: ") + log.data();
+  glDeleteShader(shader);
+  return 0;
+}
+
+// Inputs: sources and the attribute names in location order.
+// Output: linked program id, or 0 with the reason in error.
+GLuint link_program(const char* vertex_source, const char* fragment_source,
+                    const std::vector<const char*>& attributes, std::string& error)
+{
+  const GLuint vs = compile_shader(GL_VERTEX_SHADER, vertex_source, error);
+  if (vs == 0) return 0;
+  const GLuint fs = compile_shader(GL_FRAGMENT_SHADER, fragment_source, error);
+  if (fs == 0) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  // GLSL 150 has no layout locations for inputs, so they are fixed here.
+  for (size_t i = 0; i < attributes.size(); ++i) glBindAttribLocation(program, static_cast<GLuint>(i), attributes[i]);
+  glBindFragDataLocation(program, 0, "frag_color");
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok == GL_TRUE) return program;
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+  glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  error = std::string("shader linking failed: ") + log.data();
+  glDeleteProgram(program);
+  return 0;
+}
+
+// Binds vbo to attribute `location` of the bound vertex array.
+void attach_attribute(GLuint location, GLuint vbo, GLint components, GLsizei stride, size_t offset)
+{
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+}
+
+// Replaces the store of vbo with the rows of M. Zero rows upload nothing.
+void upload(GLuint vbo, const RowMatrixXf& M)
+{
+  if (M.size() == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(M.size() * sizeof(float)), M.data(), GL_DYNAMIC_DRAW);
+}
+
+void set_uniform(GLuint program, const char* name, const Eigen::Matrix4f& M)
+{
+  glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, M.data());
+}
+
+const Eigen::RowVector3d fallback_ambient(0.2, 0.2, 0.2);
+const Eigen::RowVector3d fallback_diffuse(0.8, 0.8, 0.8);
+const Eigen::RowVector3d fallback_specular(0.3, 0.3, 0.3);
+
+}  // namespace
+
+bool create_gl_resources(GlResources& gl, std::string& error)
+{
+  gl.mesh_program = link_program(mesh_vertex_shader, mesh_fragment_shader,
+                                 {"a_position", "a_normal", "a_ambient", "a_diffuse", "a_specular"}, error);
+  if (gl.mesh_program == 0) return false;
+  gl.point_program = link_program(point_vertex_shader, point_fragment_shader, {"a_position", "a_color"}, error);
+  if (gl.point_program == 0) return false;
+
+  GLuint buffers[6];
+  glGenBuffers(6, buffers);
+  gl.position_vbo = buffers[0];
+  gl.normal_vbo = buffers[1];
+  gl.ambient_vbo = buffers[2];
+  gl.diffuse_vbo = buffers[3];
+  gl.specular_vbo = buffers[4];
+  gl.point_vbo = buffers[5];
+
+  glGenVertexArrays(1, &gl.mesh_vao);
+  glBindVertexArray(gl.mesh_vao);
+  const GLuint mesh_vbos[] = {gl.position_vbo, gl.normal_vbo, gl.ambient_vbo, gl.diffuse_vbo, gl.specular_vbo};
+  for (GLuint i = 0; i < 5; ++i) attach_attribute(i, mesh_vbos[i], 3, 0, 0);
+
+  glGenVertexArrays(1, &gl.point_vao);
+  glBindVertexArray(gl.point_vao);
+  attach_attribute(0, gl.point_vbo, 3, 6 * sizeof(float), 0);
+  attach_attribute(1, gl.point_vbo, 3, 6 * sizeof(float), 3 * sizeof(float));
+
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return true;
+}
+
+void destroy_gl_resources(GlResources& gl)
+{
+  const GLuint buffers[] = {gl.position_vbo, gl.normal_vbo, gl.ambient_vbo, gl.diffuse_vbo, gl.specular_vbo, gl.point_vbo};
+  glDeleteBuffers(6, buffers);
+  const GLuint arrays[] = {gl.mesh_vao, gl.point_vao};
+  glDeleteVertexArrays(2, arrays);
+  // Deleting program 0 is a no-op, so partly created resources are fine.
+  glDeleteProgram(gl.mesh_program);
+  glDeleteProgram(gl.point_program);
+  gl = GlResources();
+}
+
+void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core)
+{
+  using D = ViewerData;
+  if (data.dirty == D::DIRTY_NONE) return;
+
+  const unsigned int corner_bits = D::DIRTY_POSITION | D::DIRTY_FACE | D::DIRTY_NORMAL | D::DIRTY_AMBIENT |
+                                   D::DIRTY_DIFFUSE | D::DIRTY_SPECULAR;
+  unsigned int dirty = data.dirty;
+  // All corner buffers must hold the same number of corners, so a change of
+  // faces renews every one of them, even when only some bits were set.
+  if ((dirty & D::DIRTY_FACE) || 3 * data.F.rows() != gl.mesh_vertex_count) dirty |= corner_bits;
+
+  if (dirty & corner_bits) {
+    const bool drawable = data.V.cols() == 3 && faces_index_vertices(data.F, data.V.rows());
+    if (!drawable) {
+      if (data.F.rows() > 0) std::cerr << "ERROR (draw): The faces refer to vertices that do not exist." << std::endl;
+      gl.mesh_vertex_count = 0;
+    } else {
+      RowMatrixXf M;
+      if (dirty & D::DIRTY_POSITION) {
+        expand_per_vertex(data.V, data.F, M);
+        upload(gl.position_vbo, M);
+      }
+      if (dirty & D::DIRTY_NORMAL) {
+        corner_normals(data, core.face_based, core.invert_normals, M);
+        upload(gl.normal_vbo, M);
+      }
+      if (dirty & D::DIRTY_AMBIENT) {
+        corner_colors(data.V_material_ambient, data.F, data.V.rows(), fallback_ambient, M);
+        upload(gl.ambient_vbo, M);
+      }
+      if (dirty & D::DIRTY_DIFFUSE) {
+        corner_colors(data.V_material_diffuse, data.F, data.V.rows(), fallback_diffuse, M);
+        upload(gl.diffuse_vbo, M);
+      }
+      if (dirty & D::DIRTY_SPECULAR) {
+        corner_colors(data.V_material_specular, data.F, data.V.rows(), fallback_specular, M);
+        upload(gl.specular_vbo, M);
+      }
+      gl.mesh_vertex_count = static_cast<GLsizei>(3 * data.F.rows());
+    }
+  }
+
+  if (dirty & D::DIRTY_OVERLAY_POINTS) {
+    if (data.points.cols() == 6) {
+      const RowMatrixXf P = data.points.cast<float>();
+      upload(gl.point_vbo, P);
+      gl.point_count = static_cast<GLsizei>(data.points.rows());
+    } else {
+      gl.point_count = 0;
+    }
+  }
+  data.dirty = D::DIRTY_NONE;
+}
+
+void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio)
+{
+  Eigen::Matrix4f model, view, proj;
+  core.compute_matrices(model, view, proj);
+  const Eigen::Matrix4f model_view = view * model;
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+
+  if (gl.mesh_vertex_count > 0 && (core.show_faces || core.show_lines)) {
+    glUseProgram(gl.mesh_program);
+    set_uniform(gl.mesh_program, "u_model_view", model_view);
+    set_uniform(gl.mesh_program, "u_proj", proj);
+    const Eigen::Matrix3f normal_matrix = model_view.topLeftCorner<3, 3>().inverse().transpose();
+    glUniformMatrix3fv(glGetUniformLocation(gl.mesh_program, "u_normal_matrix"), 1, GL_FALSE, normal_matrix.data());
+    glUniform4fv(glGetUniformLocation(gl.mesh_program, "u_line_color"), 1, core.line_color.data());
+    glUniform1i(glGetUniformLocation(gl.mesh_program, "u_orthographic"), core.orthographic ? 1 : 0);
+    glUniform1f(glGetUniformLocation(gl.mesh_program, "u_shininess"), shininess);
+    glBindVertexArray(gl.mesh_vao);
+    const GLint wire = glGetUniformLocation(gl.mesh_program, "u_wire");
+    if (core.show_faces) {
+      // Pushing the faces back lets the wireframe and the points on the
+      // surface win the depth test.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.0f, 1.0f);
+      glUniform1i(wire, 0);
+      glDrawArrays(GL_TRIANGLES, 0, gl.mesh_vertex_count);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (core.show_lines) {
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      // Wider lines are an error in a forward-compatible context.
+      glLineWidth(std::min(1.0f, std::max(core.line_width, 0.01f)));
+      glUniform1i(wire, 1);
+      glDrawArrays(GL_TRIANGLES, 0, gl.mesh_vertex_count);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+  }
+
+  if (gl.point_count > 0) {
+    if (!core.depth_test) glDisable(GL_DEPTH_TEST);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glUseProgram(gl.point_program);
+    set_uniform(gl.point_program, "u_mvp", proj * model_view);
+    glUniform1f(glGetUniformLocation(gl.point_program, "u_point_size"), core.point_size * pixel_ratio);
+    glBindVertexArray(gl.point_vao);
+    glDrawArrays(GL_POINTS, 0, gl.point_count);
+    glEnable(GL_DEPTH_TEST);
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+}  // namespace meshview

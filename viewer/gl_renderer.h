@@ -1,0 +1,46 @@
+#pragma once
+// GL side of the viewer, kept apart from the CPU-side data so that the data,
+// the camera and the event handling never need a context. Only Viewer.cpp
+// uses this header; a current OpenGL 3.2 core context is needed by all of it.
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "ViewerCore.h"
+#include "ViewerData.h"
+
+namespace meshview {
+
+struct GlResources {
+  GLuint mesh_program = 0;
+  GLuint point_program = 0;
+  GLuint mesh_vao = 0;
+  GLuint point_vao = 0;
+  GLuint position_vbo = 0;
+  GLuint normal_vbo = 0;
+  GLuint ambient_vbo = 0;
+  GLuint diffuse_vbo = 0;
+  GLuint specular_vbo = 0;
+  GLuint point_vbo = 0;
+  // Counts of what the buffers hold; 0 means the draw is skipped.
+  GLsizei mesh_vertex_count = 0;
+  GLsizei point_count = 0;
+};
+
+// Output: gl filled with compiled programs, vertex arrays and empty buffers.
+// On failure returns false with a one-line reason in error, and gl holds
+// nothing that destroy_gl_resources could not free.
+bool create_gl_resources(GlResources& gl, std::string& error);
+
+// Frees every GL object in gl and zeroes it.
+void destroy_gl_resources(GlResources& gl);
+
+// Copies the parts of data that data.dirty names into the buffers and clears
+// those bits. Faces that name missing vertices leave the mesh undrawn.
+void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core);
+
+// Draws mesh faces, wireframe and overlay points into the bound framebuffer,
+// which the caller has cleared. pixel_ratio scales the point size for HiDPI.
+void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio);
+
+}  // namespace meshview
