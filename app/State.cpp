@@ -18,6 +18,8 @@ Eigen::MatrixXd P;
 Eigen::MatrixXd Vuv;
 Eigen::MatrixXd N;
 
+meshview::Viewer viewer;
+
 void ResetState()
 {
   r1 = 3.0;
@@ -36,4 +38,5 @@ void ResetState()
   P.resize(0, 0);
   Vuv.resize(0, 0);
   N.resize(0, 0);
+  viewer.data.clear();
 }

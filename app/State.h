@@ -6,6 +6,8 @@
 
 #include <Eigen/Core>
 
+#include "Viewer.h"
+
 extern double r1;              // cm, radius of the bottom end
 extern double r2;              // cm, radius of the top end
 extern double h;               // cm, height
@@ -24,7 +26,10 @@ extern Eigen::MatrixXd P;    // samples of the spiral cut
 extern Eigen::MatrixXd Vuv;  // the strip laid flat
 extern Eigen::MatrixXd N;    // per-corner normals of V and F
 
-// Puts every parameter, flag and matrix back to its start-up value.
+extern meshview::Viewer viewer;  // the one window, alive for the whole run
+
+// Puts every parameter, flag and matrix back to its start-up value (the
+// viewer's mesh data and callbacks too).
 void ResetState();
 
 #endif

@@ -3,16 +3,20 @@
 
 #include "CommandLine.h"
 #include "Cutout.h"
+#include "Interaction.h"
 #include "State.h"
 #include "Strip.h"
 
 int main(int argc, char* argv[])
 {
+  RegisterCallbacks([](meshview::Viewer&) { return false; });
   std::string outputfile = "test.ps";
   ReadCommandLine(argc, argv, outputfile);
 
   std::vector<int> outline;
   BuildStrip(outline);
+  MeshUpdate();
   WritePostScriptCutout(outputfile, Vuv, outline);
+  StartViewer();
   return 0;
 }

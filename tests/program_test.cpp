@@ -47,7 +47,8 @@ protected:
   void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
 
   // Runs the program in the test's folder with no display, so that it ends
-  // on its own once the cutout is written.
+  // on its own once the cutout is written. The lines are those before the
+  // window's.
   Outcome Start(const std::vector<std::string>& args) const
   {
     std::string command = "cd " + Quote(dir_) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
@@ -66,6 +67,13 @@ protected:
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.lines = Lines(out);
+    // Without a display the run ends where the window would open, with the
+    // viewer's one line saying so.
+    EXPECT_FALSE(run.lines.empty());
+    if (!run.lines.empty()) {
+      EXPECT_EQ(run.lines.back().rfind("[ERROR] Cannot open a window", 0), 0u) << run.lines.back();
+      run.lines.pop_back();
+    }
     return run;
   }
 

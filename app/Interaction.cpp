@@ -1,0 +1,141 @@
+#include "Interaction.h"
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "Console.h"
+#include "State.h"
+#include "Strip.h"
+#include "per_corner_normals.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// One step of the cut angle, kept inside (0, pi/2): a press that would
+// reach a bound leaves the angle one step inside.
+void StepCutAngle(double d)
+{
+  const double a = cut_angle + d;
+  if (a >= kPi / 2)
+    cut_angle = kPi / 2 - cut_angle_step;
+  else if (a <= 0)
+    cut_angle = cut_angle_step;
+  else
+    cut_angle = a;
+}
+
+void PrintKeyList()
+{
+  PrintLine("Keys:");
+  PrintLine("   1/!  - increase/decrease radius 1");
+  PrintLine("   2/@  - increase/decrease radius 2");
+  PrintLine("   3/#  - increase/decrease height");
+  PrintLine("   =/-  - increase/decrease cut angle");
+  PrintLine("   [/]  - increase/decrease resolution");
+  PrintLine("   p  - show points");
+  PrintLine("   q  - show embedding");
+}
+
+}  // namespace
+
+std::string WindowTitle()
+{
+  std::ostringstream title;
+  title << "Pelvanor - circumferences " << 2 * kPi * r1 << " cm and " << 2 * kPi * r2
+        << " cm, height " << h << " cm, cut angle " << 180 * cut_angle / kPi << " deg, resolution "
+        << cir_res << (equidistant ? ", equidistant" : "") << (F.rows() == 0 ? " (no strip)" : "");
+  return title.str();
+}
+
+void MeshUpdate()
+{
+  meshview::per_corner_normals(V, F, crease_angle, N);
+  viewer.data.clear();
+  viewer.data.set_mesh(showembedding ? Vuv : V, F);
+  viewer.data.set_normals(N);
+  if (showpoints)
+    viewer.data.set_points(P, Eigen::RowVector3d(0.3, 0.3, 0.3));
+  viewer.set_title(WindowTitle());
+}
+
+bool key_down(meshview::Viewer&, unsigned char key, int modifier)
+{
+  const double step = modifier == 0 ? 0.1 : -0.1;
+  switch (key) {
+  case '1':
+    r1 += step;
+    PrintLine("r1 = ", r1);
+    break;
+  case '2':
+    r2 += step;
+    PrintLine("r2 = ", r2);
+    break;
+  case '3':
+    h += step;
+    PrintLine("h = ", h);
+    break;
+  case '=':
+  case '-':
+    StepCutAngle(key == '=' ? cut_angle_step : -cut_angle_step);
+    PrintLine("Angle = ", cut_angle / kPi, " pi = ", 180 * cut_angle / kPi, " deg");
+    break;
+  case ']':
+    cir_res += 10;
+    PrintLine("Resolution: ", cir_res);
+    break;
+  case '[':
+    cir_res -= 10;
+    if (cir_res < 10)
+      cir_res = 10;
+    PrintLine("Resolution: ", cir_res);
+    break;
+  case 'P':
+  case 'p':
+    showpoints = !showpoints;
+    break;
+  case 'Q':
+  case 'q':
+    showembedding = !showembedding;
+    break;
+  case '`':
+    PrintKeyList();
+    break;
+  default:
+    return false;
+  }
+  std::vector<int> outline;  // only the start-up strip is drawn to the cutout
+  BuildStrip(outline);
+  MeshUpdate();
+  return true;
+}
+
+bool pre_draw(meshview::Viewer&)
+{
+  viewer.data.dirty |= meshview::ViewerData::DIRTY_AMBIENT | meshview::ViewerData::DIRTY_DIFFUSE |
+                       meshview::ViewerData::DIRTY_SPECULAR;
+  return false;
+}
+
+bool mouse_down(meshview::Viewer&, int, int) { return false; }
+bool mouse_up(meshview::Viewer&, int, int) { return false; }
+bool mouse_move(meshview::Viewer&, int, int) { return false; }
+
+void RegisterCallbacks(std::function<bool(meshview::Viewer&)> init)
+{
+  viewer.callback_mouse_down = mouse_down;
+  viewer.callback_mouse_up = mouse_up;
+  viewer.callback_mouse_move = mouse_move;
+  viewer.callback_key_down = key_down;
+  viewer.callback_pre_draw = pre_draw;
+  viewer.callback_init = std::move(init);
+}
+
+void StartViewer()
+{
+  viewer.core.background_color.head<3>().setConstant(1.0f);
+  viewer.core.show_lines = init_show_wireframe;
+  viewer.core.depth_test = false;
+  viewer.launch(true, false);
+}
