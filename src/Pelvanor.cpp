@@ -408,11 +408,16 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
     }
     const Eigen::Vector3d BA = V.row(B) - V.row(A);
     const double lBA = BA.norm();
-    // Clamped: rounding can carry the cosine of an almost flat angle past 1.
+    // The cosine and sine of the face's angle at A straight from the dot and
+    // cross products: an arc cosine of the dot product loses digits on the
+    // slivers of very flat strips, and can fall outside [-1, 1] there.
     // With A on B any angle keeps the sides.
-    const double cos_phi =
-        lBA > 0 ? std::clamp((BA / lBA).dot(KA / d), -1.0, 1.0) : 1.0;
-    const double phi = std::acos(cos_phi);
+    double c = 1, s = 0;
+    if (lBA > 0) {
+      const double lengths = lBA * d;
+      c = BA.dot(KA) / lengths;
+      s = BA.cross(KA).norm() / lengths;
+    }
 
     Eigen::Index ref_row;
     int ref_corner;
@@ -424,8 +429,6 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
     const Eigen::Vector2d g = edge_length > 0 ? Eigen::Vector2d(edge / edge_length)
                                               : Eigen::Vector2d(1, 0);
     const Eigen::Vector2d q(g.y(), -g.x());
-    const double c = std::cos(phi);
-    double s = std::sin(phi);
     Eigen::Vector2d t(c * g.x() - s * g.y(), s * g.x() + c * g.y());
     const bool s1 = t.dot(q) >= 0;
     const bool s2 = (R - uvA).dot(q) >= 0;

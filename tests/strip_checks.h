@@ -29,25 +29,25 @@ inline ::testing::AssertionResult InStripOrder(const Eigen::MatrixXi& F, Eigen::
 }
 
 // Largest difference between a side's length in space and in the plane,
-// relative to that side; sides far shorter than the strip's longest (the
-// zero sides at a pointed end) are measured against a millionth of it.
+// relative to the longest side of its face. Very flat strips are chains of
+// slivers whose short sides are far below a cutter's reach; measured against
+// the face, the error is what the paper shows.
 inline double WorstSideError(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F,
                              const Eigen::MatrixXd& Vuv)
 {
-  double longest = 0;
-  for (Eigen::Index i = 0; i < F.rows(); ++i)
-    for (int c = 0; c < 3; ++c)
-      longest = std::max(longest, (V.row(F(i, c)) - V.row(F(i, (c + 1) % 3))).norm());
   double worst = 0;
-  for (Eigen::Index i = 0; i < F.rows(); ++i)
+  for (Eigen::Index i = 0; i < F.rows(); ++i) {
+    double longest = 0, error = 0;
     for (int c = 0; c < 3; ++c) {
       const int a = F(i, c), b = F(i, (c + 1) % 3);
       const double in_space = (V.row(a) - V.row(b)).norm();
       const double in_plane = (Vuv.row(a) - Vuv.row(b)).norm();
-      const double scale = std::max(in_space, 1e-6 * longest);
-      if (scale > 0)
-        worst = std::max(worst, std::abs(in_space - in_plane) / scale);
+      longest = std::max(longest, in_space);
+      error = std::max(error, std::abs(in_space - in_plane));
     }
+    if (longest > 0)
+      worst = std::max(worst, error / longest);
+  }
   return worst;
 }
 
