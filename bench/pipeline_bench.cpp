@@ -1,0 +1,301 @@
+// What a key press costs, piece by piece, against the floor of the work:
+// the two samples of the spiral cut that every step of the strip needs.
+//
+//   build/bench/pelvanor_bench            all benchmarks, then the goals
+//   build/bench/pelvanor_bench --verify   only the check against the baseline
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "Interaction.h"
+#include "Pelvanor.h"
+#include "State.h"
+#include "Strip.h"
+#include "per_corner_normals.h"
+#include "straightforward_unwarp.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// The strips measured: the program's defaults at several cut angles.
+struct Size {
+  const char* name;
+  double cut_angle;
+};
+
+// The cut angle at which the default cone needs about `steps` steps.
+double AngleForSteps(double steps)
+{
+  const double r1 = 3, r2 = 1.5, h = 5, cir_res = 100;
+  const double theta_top = (steps - 2 * cir_res) * 2 * kPi / cir_res;
+  return std::atan(h * std::log(r2 / r1) / (r2 - r1) / theta_top);
+}
+
+const std::vector<Size>& Sizes()
+{
+  static const std::vector<Size> sizes = {
+      {"default", kPi / 4},
+      {"key_min", kPi / 256},
+      {"1e4", AngleForSteps(1e4)},
+      {"1e5", AngleForSteps(1e5)},
+      {"1e6", AngleForSteps(1e6) * (1 + 1e-4)}, // just inside the step budget
+  };
+  return sizes;
+}
+
+struct Strip {
+  Eigen::MatrixXd V, P, Vuv;
+  Eigen::MatrixXi F;
+  std::vector<int> outline;
+};
+
+Strip Build(double cut_angle)
+{
+  Strip s;
+  const std::string problem =
+      CreateCylinderWithCut(3, 1.5, 5, s.V, s.F, s.P, 100, cut_angle, false, s.outline);
+  if (!problem.empty()) {
+    std::cerr << problem << "\n";
+    std::exit(1);
+  }
+  UnwarpCylinder(s.V, s.F, s.Vuv);
+  return s;
+}
+
+int64_t Steps(const Strip& s)
+{
+  return s.V.rows() / 2;
+}
+
+void Floor(benchmark::State& state, double cut_angle)
+{
+  const Strip s = Build(cut_angle);
+  const int steps = static_cast<int>(Steps(s));
+  for (auto _ : state) {
+    for (int i = 0; i < steps; ++i) {
+      const double theta = -2 * kPi + ((2 * i) * kPi) / 100;
+      double height, radius;
+      benchmark::DoNotOptimize(SampleOnSpiral(3, 1.5, 5, cut_angle, theta, height, radius, false));
+      benchmark::DoNotOptimize(SampleOnSpiral(3, 1.5, 5, cut_angle, theta + 2 * kPi, height, radius, false));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * steps);
+}
+
+void BuildOnly(benchmark::State& state, double cut_angle)
+{
+  Strip s = Build(cut_angle);
+  for (auto _ : state) {
+    s.outline.clear();
+    CreateCylinderWithCut(3, 1.5, 5, s.V, s.F, s.P, 100, cut_angle, false, s.outline);
+    benchmark::DoNotOptimize(s.V.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Steps(s));
+}
+
+void Unwarp(benchmark::State& state, double cut_angle)
+{
+  Strip s = Build(cut_angle);
+  for (auto _ : state) {
+    UnwarpCylinder(s.V, s.F, s.Vuv);
+    benchmark::DoNotOptimize(s.Vuv.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Steps(s));
+}
+
+void ScanUnwarp(benchmark::State& state, double cut_angle)
+{
+  Strip s = Build(cut_angle);
+  for (auto _ : state) {
+    StraightforwardUnwarp(s.V, s.F, s.Vuv);
+    benchmark::DoNotOptimize(s.Vuv.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Steps(s));
+}
+
+void Normals(benchmark::State& state, double cut_angle)
+{
+  const Strip s = Build(cut_angle);
+  Eigen::MatrixXd N;
+  for (auto _ : state) {
+    meshview::per_corner_normals(s.V, s.F, 20, N);
+    benchmark::DoNotOptimize(N.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Steps(s));
+}
+
+// What one handled key costs without a window: build, unroll, hand over.
+void KeyRebuild(benchmark::State& state, double angle)
+{
+  ResetState();
+  cut_angle = angle;
+  std::vector<int> outline;
+  BuildStrip(outline);
+  MeshUpdate();
+  for (auto _ : state) {
+    outline.clear();
+    BuildStrip(outline);
+    MeshUpdate();
+    benchmark::DoNotOptimize(viewer.data.V.data());
+  }
+  state.SetItemsProcessed(state.iterations() * (V.rows() / 2));
+}
+
+void Register()
+{
+  for (const Size& size : Sizes()) {
+    const std::string name = size.name;
+    const auto unit = name == "1e6" || name == "1e5" ? benchmark::kMillisecond : benchmark::kMicrosecond;
+    benchmark::RegisterBenchmark(("Floor/" + name).c_str(), Floor, size.cut_angle)->Unit(unit);
+    benchmark::RegisterBenchmark(("Build/" + name).c_str(), BuildOnly, size.cut_angle)->Unit(unit);
+    benchmark::RegisterBenchmark(("Unwarp/" + name).c_str(), Unwarp, size.cut_angle)->Unit(unit);
+    benchmark::RegisterBenchmark(("Normals/" + name).c_str(), Normals, size.cut_angle)->Unit(unit);
+    benchmark::RegisterBenchmark(("KeyRebuild/" + name).c_str(), KeyRebuild, size.cut_angle)->Unit(unit);
+    if (name == "default" || name == "key_min")
+      benchmark::RegisterBenchmark(("ScanUnwarp/" + name).c_str(), ScanUnwarp, size.cut_angle)->Unit(unit);
+  }
+}
+
+// Keeps the time per iteration of every run, for the goals.
+class Collector : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+// The layout agrees with the straightforward unroller on every strip
+// measured and a few more: the same reference faces, and the angle's sine
+// and cosine within rounding of the arc cosine's.
+bool AgreesWithBaseline()
+{
+  struct Case {
+    double r1, r2, h;
+    int cir_res;
+    double cut_angle;
+    bool equidistant;
+  };
+  std::vector<Case> cases = {{3, 1.5, 5, 100, kPi / 4, true},  {3, 1.5, 5, 10, kPi / 4, false},
+                             {1.5, 3, 5, 100, kPi / 4, false}, {3, 1.5, 5, 100, kPi / 2, false},
+                             {2, 2, 5, 100, kPi / 4, false},   {1, 4, 40, 400, 0.3, false}};
+  for (const Size& size : Sizes())
+    if (std::string(size.name) != "1e6" && std::string(size.name) != "1e5")
+      cases.push_back({3, 1.5, 5, 100, size.cut_angle, false});
+  bool ok = true;
+  for (const Case& c : cases) {
+    Eigen::MatrixXd V, P, fast, plain;
+    Eigen::MatrixXi F;
+    std::vector<int> outline;
+    CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, c.cir_res, c.cut_angle, c.equidistant, outline);
+    UnwarpCylinder(V, F, fast);
+    StraightforwardUnwarp(V, F, plain);
+    const double extent = plain.cwiseAbs().maxCoeff();
+    const double difference = (fast - plain).cwiseAbs().maxCoeff();
+    if (!(difference <= 1e-12 * extent)) {
+      std::cerr << "layout differs from the baseline by " << difference << " (extent " << extent
+                << ") at cut angle " << c.cut_angle << "\n";
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Peak resident memory of a fresh process that makes one key rebuild at
+// about a million steps, in bytes per step.
+double PeakBytesPerStep(const char* self)
+{
+  const std::string command = std::string("'") + self + "' --peak-memory-child";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  double steps = 0, kilobytes = 0;
+  if (!pipe || std::fscanf(pipe, "%lf %lf", &steps, &kilobytes) != 2 || ::pclose(pipe) != 0 || steps <= 0)
+    return -1;
+  return kilobytes * 1024 / steps;
+}
+
+int PeakMemoryChild()
+{
+  ResetState();
+  cut_angle = Sizes().back().cut_angle;
+  std::vector<int> outline;
+  BuildStrip(outline);
+  MeshUpdate();
+  struct rusage usage;
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("%ld %ld\n", static_cast<long>(V.rows() / 2), usage.ru_maxrss);
+  return 0;
+}
+
+struct Goal {
+  std::string what;
+  double measured, limit;
+  bool at_most;
+};
+
+void PrintGoals(const std::map<std::string, double>& t, double peak)
+{
+  const auto per_step = [&](const std::string& name, double steps) {
+    const auto found = t.find(name);
+    return found == t.end() ? NAN : found->second / steps;
+  };
+  const auto ratio = [&](const std::string& a, const std::string& b) {
+    const auto x = t.find(a), y = t.find(b);
+    return x == t.end() || y == t.end() ? NAN : x->second / y->second;
+  };
+  std::vector<Goal> goals;
+  for (const Size& size : Sizes())
+    goals.push_back({std::string("key rebuild / floor at ") + size.name,
+                     ratio(std::string("KeyRebuild/") + size.name, std::string("Floor/") + size.name), 3,
+                     true});
+  goals.push_back({"straightforward scan / indexed unroller at key_min",
+                   ratio("ScanUnwarp/key_min", "Unwarp/key_min"), 300, false});
+  const double steps4 = Steps(Build(Sizes()[2].cut_angle)), steps6 = Steps(Build(Sizes()[4].cut_angle));
+  goals.push_back({"key rebuild time per step, 1e6 / 1e4",
+                   per_step("KeyRebuild/1e6", steps6) / per_step("KeyRebuild/1e4", steps4), 1.2, true});
+  goals.push_back({"peak memory at 1e6 steps, bytes per step", peak, 1024, true});
+  std::printf("\n%-55s %12s %8s  %s\n", "goal", "measured", "limit", "met");
+  for (const Goal& g : goals) {
+    const bool met = g.at_most ? g.measured <= g.limit : g.measured >= g.limit;
+    std::printf("%-55s %12.3f %s%7g  %s\n", g.what.c_str(), g.measured, g.at_most ? "<=" : ">=", g.limit,
+                std::isnan(g.measured) ? "not measured"
+                : met                  ? "yes"
+                                       : "NO");
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc > 1 && std::strcmp(argv[1], "--peak-memory-child") == 0)
+    return PeakMemoryChild();
+  const bool agrees = AgreesWithBaseline();
+  std::cout << (agrees ? "layout agrees with the straightforward unroller\n"
+                       : "layout DIFFERS from the straightforward unroller\n");
+  if (argc > 1 && std::strcmp(argv[1], "--verify") == 0)
+    return agrees ? 0 : 1;
+  if (!agrees)
+    return 1;
+
+  Register();
+  benchmark::Initialize(&argc, argv);
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  PrintGoals(collector.seconds, PeakBytesPerStep(std::filesystem::read_symlink("/proc/self/exe").c_str()));
+  benchmark::Shutdown();
+  return 0;
+}
