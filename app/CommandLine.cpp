@@ -14,7 +14,7 @@ namespace {
 double ReadNumber(const char* text)
 {
   char* end = nullptr;
-  const double value = std::strtod(text, &end);  // atof's value, and where it stopped
+  const double value = std::strtod(text, &end); // atof's value, and where it stopped
   while (end != text && std::isspace(static_cast<unsigned char>(*end)))
     ++end;
   if (end == text || *end != '\0')
@@ -22,7 +22,7 @@ double ReadNumber(const char* text)
   return value;
 }
 
-}  // namespace
+} // namespace
 
 void ReadCommandLine(int argc, const char* const* argv, std::string& outputfile)
 {

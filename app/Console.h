@@ -6,8 +6,7 @@
 
 #include <iostream>
 
-template <typename... Parts>
-void PrintLine(const Parts&... parts)
+template <typename... Parts> void PrintLine(const Parts&... parts)
 {
   (std::cout << ... << parts) << '\n' << std::flush;
 }

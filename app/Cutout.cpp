@@ -12,15 +12,24 @@
 
 namespace {
 
-constexpr int page_width = 595;   // A4 portrait, in points
+constexpr int page_width = 595; // A4 portrait, in points
 constexpr int page_height = 842;
-constexpr double margin = 5.0;    // points in from the left and bottom edges
+constexpr double margin = 5.0; // points in from the left and bottom edges
 
 // Each axis has its own factor: 595 points for 210 mm across, 842 for 297 mm up.
-double ScaleX() { return page_width * 10 / 210.0; }
-double ScaleY() { return page_height * 10 / 297.0; }
+double ScaleX()
+{
+  return page_width * 10 / 210.0;
+}
+double ScaleY()
+{
+  return page_height * 10 / 297.0;
+}
 
-std::string Reason(int error_number) { return std::strerror(error_number); }
+std::string Reason(int error_number)
+{
+  return std::strerror(error_number);
+}
 
 bool WriteAll(int fd, const std::string& content)
 {
@@ -39,7 +48,7 @@ bool WriteAll(int fd, const std::string& content)
   return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string CutoutProblem(const Eigen::MatrixXd& Vuv)
 {
@@ -50,8 +59,8 @@ std::string CutoutProblem(const Eigen::MatrixXd& Vuv)
   const double height = uv.col(1).maxCoeff() - uv.col(1).minCoeff();
   if (width * ScaleX() >= page_width || height * ScaleY() >= page_height) {
     std::ostringstream out;
-    out << "Cannot fit " << width << "x" << height << " cutout " << " on " << page_width << "x"
-        << page_height << " paper ";
+    out << "Cannot fit " << width << "x" << height << " cutout "
+        << " on " << page_width << "x" << page_height << " paper ";
     return out.str();
   }
   return "";
@@ -118,7 +127,7 @@ bool WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd&
                            const std::vector<int>& outline)
 {
   if (Vuv.rows() == 0)
-    return false;  // the builder has already said why there is no strip
+    return false; // the builder has already said why there is no strip
   const std::string problem = CutoutProblem(Vuv);
   if (!problem.empty()) {
     PrintLine("[ERROR] ", problem);

@@ -38,14 +38,14 @@ void PrintKeyList()
   PrintLine("   q  - show embedding");
 }
 
-}  // namespace
+} // namespace
 
 std::string WindowTitle()
 {
   std::ostringstream title;
-  title << "Pelvanor - circumferences " << 2 * kPi * r1 << " cm and " << 2 * kPi * r2
-        << " cm, height " << h << " cm, cut angle " << 180 * cut_angle / kPi << " deg, resolution "
-        << cir_res << (equidistant ? ", equidistant" : "") << (F.rows() == 0 ? " (no strip)" : "");
+  title << "Pelvanor - circumferences " << 2 * kPi * r1 << " cm and " << 2 * kPi * r2 << " cm, height " << h
+        << " cm, cut angle " << 180 * cut_angle / kPi << " deg, resolution " << cir_res
+        << (equidistant ? ", equidistant" : "") << (F.rows() == 0 ? " (no strip)" : "");
   return title.str();
 }
 
@@ -105,7 +105,7 @@ bool key_down(meshview::Viewer&, unsigned char key, int modifier)
   default:
     return false;
   }
-  std::vector<int> outline;  // only the start-up strip is drawn to the cutout
+  std::vector<int> outline; // only the start-up strip is drawn to the cutout
   BuildStrip(outline);
   MeshUpdate();
   return true;
@@ -118,9 +118,18 @@ bool pre_draw(meshview::Viewer&)
   return false;
 }
 
-bool mouse_down(meshview::Viewer&, int, int) { return false; }
-bool mouse_up(meshview::Viewer&, int, int) { return false; }
-bool mouse_move(meshview::Viewer&, int, int) { return false; }
+bool mouse_down(meshview::Viewer&, int, int)
+{
+  return false;
+}
+bool mouse_up(meshview::Viewer&, int, int)
+{
+  return false;
+}
+bool mouse_move(meshview::Viewer&, int, int)
+{
+  return false;
+}
 
 void RegisterCallbacks(std::function<bool(meshview::Viewer&)> init)
 {

@@ -8,25 +8,25 @@
 
 #include "Viewer.h"
 
-extern double r1;              // cm, radius of the bottom end
-extern double r2;              // cm, radius of the top end
-extern double h;               // cm, height
-extern double cir_res;         // samples per turn, a whole number
-extern double cut_angle;       // radians
-extern double cut_angle_step;  // radians, one cut-angle key press
-extern double crease_angle;    // degrees, for the per-corner normals
+extern double r1;             // cm, radius of the bottom end
+extern double r2;             // cm, radius of the top end
+extern double h;              // cm, height
+extern double cir_res;        // samples per turn, a whole number
+extern double cut_angle;      // radians
+extern double cut_angle_step; // radians, one cut-angle key press
+extern double crease_angle;   // degrees, for the per-corner normals
 extern bool showpoints;
 extern bool showembedding;
 extern bool init_show_wireframe;
 extern bool equidistant;
 
-extern Eigen::MatrixXd V;    // strip vertices
-extern Eigen::MatrixXi F;    // strip faces, in strip order
-extern Eigen::MatrixXd P;    // samples of the spiral cut
-extern Eigen::MatrixXd Vuv;  // the strip laid flat
-extern Eigen::MatrixXd N;    // per-corner normals of V and F
+extern Eigen::MatrixXd V;   // strip vertices
+extern Eigen::MatrixXi F;   // strip faces, in strip order
+extern Eigen::MatrixXd P;   // samples of the spiral cut
+extern Eigen::MatrixXd Vuv; // the strip laid flat
+extern Eigen::MatrixXd N;   // per-corner normals of V and F
 
-extern meshview::Viewer viewer;  // the one window, alive for the whole run
+extern meshview::Viewer viewer; // the one window, alive for the whole run
 
 // Puts every parameter, flag and matrix back to its start-up value (the
 // viewer's mesh data and callbacks too).

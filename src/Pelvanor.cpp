@@ -24,8 +24,7 @@ bool NearlyEqualRadii(double r1, double r2)
 // The constants of one spiral cut, worked out once so that walking the cut
 // repeats no work per sample. Sampling through them does the very same
 // floating-point operations as working them out per sample.
-struct SpiralCut
-{
+struct SpiralCut {
   double r1, h, tan_a, slope, k, q;
   enum Mode { kEquidistant, kNearCylinderMode, kCone } mode;
 };
@@ -39,7 +38,7 @@ SpiralCut MakeSpiralCut(double r1, double r2, double h, double cut_angle, bool e
   cut.slope = (r2 - r1) / h;
   cut.k = (-cut.tan_a) * cut.slope;
   cut.q = (cut.tan_a * r1) / cut.k;
-  cut.mode = equidistant               ? SpiralCut::kEquidistant
+  cut.mode = equidistant                ? SpiralCut::kEquidistant
              : NearlyEqualRadii(r1, r2) ? SpiralCut::kNearCylinderMode
                                         : SpiralCut::kCone;
   return cut;
@@ -73,15 +72,17 @@ inline Eigen::Vector3d Sample(const SpiralCut& cut, double theta, double& sample
   return Eigen::Vector3d(sample_radius * std::sin(theta), z, sample_radius * std::cos(theta));
 }
 
-template <typename T>
-std::string Number(T value)
+template <typename T> std::string Number(T value)
 {
   std::ostringstream out;
   out << value;
   return out.str();
 }
 
-double Degrees(double radians) { return radians / kPi * 180; }
+double Degrees(double radians)
+{
+  return radians / kPi * 180;
+}
 
 // Angle past the bottom rim at which the cut meets the top, for inputs that
 // passed the basic checks. tan(a) theta_top = h ln(r2/r1) / (r2 - r1) in the
@@ -101,15 +102,14 @@ double StepsNeeded(double theta_top, int cir_res)
   return 2.0 * cir_res + std::ceil(theta_top / kTurn * cir_res);
 }
 
-std::string BudgetProblem(double r1, double r2, double h, int cir_res, double cut_angle,
-                          bool equidistant)
+std::string BudgetProblem(double r1, double r2, double h, int cir_res, double cut_angle, bool equidistant)
 {
   const double tan_a = std::tan(cut_angle);
   const double steps = StepsNeeded(AngleToTop(r1, r2, h, tan_a, equidistant), cir_res);
   std::ostringstream out;
-  out << "Cannot build the strip: at a cut angle of " << Degrees(cut_angle)
-      << " deg the cut needs about " << (steps < 1e15 ? Number(static_cast<long long>(steps)) : Number(steps)) << " steps to reach the top, but at most "
-      << kStripStepBudget << " are allowed; ";
+  out << "Cannot build the strip: at a cut angle of " << Degrees(cut_angle) << " deg the cut needs about "
+      << (steps < 1e15 ? Number(static_cast<long long>(steps)) : Number(steps))
+      << " steps to reach the top, but at most " << kStripStepBudget << " are allowed; ";
   // Leave a few steps for rounding so the suggested limit really works.
   const double spare_steps = kStripStepBudget - 4.0 - 2.0 * cir_res;
   if (spare_steps <= 0) {
@@ -123,8 +123,7 @@ std::string BudgetProblem(double r1, double r2, double h, int cir_res, double cu
   return out.str();
 }
 
-void CreatePlainCylinder(double r1, double r2, double h, int cir_res, Eigen::MatrixXd& V,
-                         Eigen::MatrixXi& F)
+void CreatePlainCylinder(double r1, double r2, double h, int cir_res, Eigen::MatrixXd& V, Eigen::MatrixXi& F)
 {
   V.resize(2 * cir_res, 3);
   F.resize(2 * cir_res, 3);
@@ -155,9 +154,8 @@ void CopyRows(const std::vector<Eigen::Vector3d>& rows, Eigen::MatrixXd& M)
 // For every vertex the rows of F that use it, ascending. A row that passes a
 // reference test holds both vertices of the edge, so scanning the shorter of
 // the two lists finds the same lowest row as scanning all of F.
-struct VertexFaces
-{
-  std::vector<int> start;  // rows of vertex v: faces[start[v]] .. faces[start[v+1]-1]
+struct VertexFaces {
+  std::vector<int> start; // rows of vertex v: faces[start[v]] .. faces[start[v+1]-1]
   std::vector<int> faces;
 };
 
@@ -192,8 +190,8 @@ inline int ReferenceCorner(const Eigen::MatrixXi& F, Eigen::Index j, int A, int 
 
 // The lowest row of F that passes a reference test for the edge A-B, and
 // its reference corner.
-void FindReference(const Eigen::MatrixXi& F, const VertexFaces& index, int A, int B,
-                   Eigen::Index& row, int& corner)
+void FindReference(const Eigen::MatrixXi& F, const VertexFaces& index, int A, int B, Eigen::Index& row,
+                   int& corner)
 {
   const size_t a0 = static_cast<size_t>(index.start[static_cast<size_t>(A)]);
   const size_t a1 = static_cast<size_t>(index.start[static_cast<size_t>(A) + 1]);
@@ -242,25 +240,22 @@ void LayFirstFace(const Eigen::MatrixXd& V, int c0, int c1, int c2, Eigen::Matri
   }
 }
 
-}  // namespace
+} // namespace
 
 Eigen::Vector3d SampleOnSpiral(double r1, double r2, double h, double cut_angle, double theta,
                                double& sample_height, double& sample_radius, bool equidistant)
 {
-  return Sample(MakeSpiralCut(r1, r2, h, cut_angle, equidistant), theta, sample_height,
-                sample_radius);
+  return Sample(MakeSpiralCut(r1, r2, h, cut_angle, equidistant), theta, sample_height, sample_radius);
 }
 
-std::string StripInputProblem(double r1, double r2, double h, int cir_res, double cut_angle,
-                              bool equidistant)
+std::string StripInputProblem(double r1, double r2, double h, int cir_res, double cut_angle, bool equidistant)
 {
   std::ostringstream out;
   out << "Cannot build the strip: ";
   if (cir_res < 1) {
     out << "the resolution must be at least 1 sample per turn (it is " << cir_res << ")";
   } else if (!std::isfinite(r1) || !std::isfinite(r2)) {
-    out << "the circumferences must be finite numbers (r1 = " << r1 << " cm, r2 = " << r2
-        << " cm)";
+    out << "the circumferences must be finite numbers (r1 = " << r1 << " cm, r2 = " << r2 << " cm)";
   } else if (!std::isfinite(h)) {
     out << "the height must be a finite number (h = " << h << " cm)";
   } else if (!std::isfinite(cut_angle)) {
@@ -272,10 +267,9 @@ std::string StripInputProblem(double r1, double r2, double h, int cir_res, doubl
   } else if (r1 == 0 && r2 == 0) {
     out << "at least one circumference must be above 0 cm";
   } else if (cut_angle == -1) {
-    return "";  // the plain cylinder needs no cut
+    return ""; // the plain cylinder needs no cut
   } else if (!(std::tan(cut_angle) > 0)) {
-    out << "the cut angle must lie between 0 and 90 deg (it is " << Degrees(cut_angle)
-        << " deg)";
+    out << "the cut angle must lie between 0 and 90 deg (it is " << Degrees(cut_angle) << " deg)";
   } else if (!equidistant && (r1 == 0 || r2 == 0)) {
     out << "with a pointed end (r" << (r1 == 0 ? 1 : 2)
         << " = 0 cm) the cut never reaches the top; give both circumferences above 0 cm, "
@@ -289,9 +283,9 @@ std::string StripInputProblem(double r1, double r2, double h, int cir_res, doubl
   return out.str();
 }
 
-std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixXd& V,
-                                  Eigen::MatrixXi& F, Eigen::MatrixXd& P, int cir_res,
-                                  double cut_angle, bool equidistant, std::vector<int>& outline)
+std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixXd& V, Eigen::MatrixXi& F,
+                                  Eigen::MatrixXd& P, int cir_res, double cut_angle, bool equidistant,
+                                  std::vector<int>& outline)
 {
   const std::string problem = StripInputProblem(r1, r2, h, cir_res, cut_angle, equidistant);
   if (!problem.empty()) {
@@ -305,8 +299,7 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
 
   const SpiralCut cut = MakeSpiralCut(r1, r2, h, cut_angle, equidistant);
   const double offset = h / 100;
-  const double estimate =
-      StepsNeeded(AngleToTop(r1, r2, h, std::tan(cut_angle), equidistant), cir_res) + 2;
+  const double estimate = StepsNeeded(AngleToTop(r1, r2, h, std::tan(cut_angle), equidistant), cir_res) + 2;
   const size_t steps_reserved = static_cast<size_t>(std::min<double>(estimate, kStripStepBudget));
 
   std::vector<Eigen::Vector3d> vertices, points;
@@ -351,7 +344,10 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
   CopyRows(vertices, V);
   F = Eigen::MatrixXi::Zero(static_cast<Eigen::Index>(faces.size()) - 1, 3);
   for (size_t i = 0; i + 1 < faces.size(); ++i) {
+    // The condition is spelled as the assertion has always reported it.
+    // clang-format off
     assert(faces[i](0)>=0 && faces[i](0)<V.rows() && faces[i](1)>=0 && faces[i](1)<V.rows() && faces[i](2)>=0 && faces[i](2)<V.rows());
+    // clang-format on
     F.row(static_cast<Eigen::Index>(i)) = faces[i].transpose();
   }
   // The last face and the rim edges beside it reach past the lower rim's end.
@@ -370,7 +366,7 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
   const Eigen::Index n = V.rows();
   Vuv = Eigen::MatrixXd::Zero(n, 3);
   if (F.rows() == 0)
-    return;  // a refused strip: nothing to lay down
+    return; // a refused strip: nothing to lay down
   std::vector<char> flattened(static_cast<size_t>(n), 0);
   const auto flat = [&](int v) { return flattened[static_cast<size_t>(v)] != 0; };
 
@@ -387,7 +383,9 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
     // layout, which opens the ring along that edge.
     if (nflattened == 3)
       continue;
+    // clang-format off
     assert(nflattened==2);
+    // clang-format on
 
     int k, a, b;
     if (!flat(F(i, 1))) {
@@ -403,7 +401,7 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
     const Eigen::Vector3d KA = V.row(K) - V.row(A);
     const double d = KA.norm();
     if (d == 0) {
-      Vuv.row(K) = Vuv.row(A);  // K sits on A in space, as at a pointed end
+      Vuv.row(K) = Vuv.row(A); // K sits on A in space, as at a pointed end
       continue;
     }
     const Eigen::Vector3d BA = V.row(B) - V.row(A);
@@ -426,8 +424,7 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
     const Eigen::Vector2d uvA = Vuv.row(A).head<2>();
     const Eigen::Vector2d edge = Vuv.row(B).head<2>().transpose() - uvA;
     const double edge_length = edge.norm();
-    const Eigen::Vector2d g = edge_length > 0 ? Eigen::Vector2d(edge / edge_length)
-                                              : Eigen::Vector2d(1, 0);
+    const Eigen::Vector2d g = edge_length > 0 ? Eigen::Vector2d(edge / edge_length) : Eigen::Vector2d(1, 0);
     const Eigen::Vector2d q(g.y(), -g.x());
     Eigen::Vector2d t(c * g.x() - s * g.y(), s * g.x() + c * g.y());
     const bool s1 = t.dot(q) >= 0;

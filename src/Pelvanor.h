@@ -35,9 +35,9 @@ std::string StripInputProblem(double r1, double r2, double h, int cir_res, doubl
 // order, `P` samples of the cut curve; pairs of rim edges are appended to
 // `outline`. Returns an empty string, or the reason the input was refused,
 // in which case `V`, `F`, `P` are left with 0 rows and `outline` untouched.
-std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixXd& V,
-                                  Eigen::MatrixXi& F, Eigen::MatrixXd& P, int cir_res,
-                                  double cut_angle, bool equidistant, std::vector<int>& outline);
+std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixXd& V, Eigen::MatrixXi& F,
+                                  Eigen::MatrixXd& P, int cir_res, double cut_angle, bool equidistant,
+                                  std::vector<int>& outline);
 
 // The product the first face is laid down with:
 // (a.x b.z - a.z b.y, a.x b.z - a.z b.x, a.x b.y - a.y b.x). Not the textbook

@@ -55,8 +55,7 @@ void WriteFile(const std::string& path, const std::string& content)
 }
 
 // A fresh folder per test, removed with everything in it afterwards.
-class Folder : public ::testing::Test
-{
+class Folder : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -85,15 +84,13 @@ protected:
 
 TEST(CutoutProblem, FitsOnlyStrictlyInsideThePage)
 {
-  const struct
-  {
+  const struct {
     double width, height;
     bool fits;
   } cases[] = {
-      {21.0, 10.0, false},  // 21 cm is exactly 595 points
-      {10.0, 29.7, false},  // 29.7 cm is exactly 842 points
-      {20.9, 29.6, true},
-      {29.6, 20.9, false},  // the page is not turned
+      {21.0, 10.0, false},                      // 21 cm is exactly 595 points
+      {10.0, 29.7, false},                      // 29.7 cm is exactly 842 points
+      {20.9, 29.6, true},  {29.6, 20.9, false}, // the page is not turned
       {0.0, 0.0, true},
   };
   for (const auto& c : cases) {
@@ -105,7 +102,8 @@ TEST(CutoutProblem, FitsOnlyStrictlyInsideThePage)
 
 TEST(CutoutProblem, RefusesCoordinatesThatAreNotNumbers)
 {
-  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+  for (const double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     Eigen::MatrixXd Vuv = Box(3, 3);
     Vuv(1, 1) = bad;
     const std::string problem = CutoutProblem(Vuv);
@@ -124,9 +122,10 @@ TEST(WriteCutoutPage, DefaultStrip)
   const std::string page = Page(Vuv, outline);
   const std::vector<std::string> lines = Lines(page);
   ASSERT_EQ(lines.size(), 824u);
-  const std::vector<std::string> head = {"0 0 moveto", "595 0 lineto", "595 0 closepath", "0 0 moveto",
-                                         "0 842 lineto", "0 842 closepath", "5 37.843 moveto",
-                                         "10.3398 37.843 lineto", "10.3398 37.843 closepath"};
+  const std::vector<std::string> head = {
+      "0 0 moveto",      "595 0 lineto",          "595 0 closepath",
+      "0 0 moveto",      "0 842 lineto",          "0 842 closepath",
+      "5 37.843 moveto", "10.3398 37.843 lineto", "10.3398 37.843 closepath"};
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9), head);
   EXPECT_EQ(lines[822], "0 setlinewidth stroke");
   EXPECT_EQ(lines[823], "showpage");
@@ -147,7 +146,7 @@ TEST(WriteCutoutPage, DefaultStrip)
     EXPECT_EQ(numbers.find_first_not_of("0123456789. "), std::string::npos) << lines[i];
     smallest_x = std::min(smallest_x, x);
   }
-  EXPECT_EQ(smallest_x, 5);  // row 0 has the smallest u of the layout
+  EXPECT_EQ(smallest_x, 5); // row 0 has the smallest u of the layout
 }
 
 TEST(WriteCutoutPage, EmptyOutlineAndUnnamedRows)
@@ -183,8 +182,7 @@ TEST_F(Folder, ReplaceFileFailuresKeepTheEarlierFile)
 {
   ::mkdir(Path("folder").c_str(), 0755);
   WriteFile(Path("folder/inside"), "kept");
-  const struct
-  {
+  const struct {
     const char* name;
     std::string path;
   } cases[] = {
@@ -227,8 +225,7 @@ TEST_F(Folder, WritePostScriptCutoutReportsEachOutcome)
   const Eigen::MatrixXd fits = Box(3, 4), too_wide = Box(25, 4);
   const std::vector<int> outline = {0, 1};
   WriteFile(Path("kept.ps"), "old");
-  const struct
-  {
+  const struct {
     const char* name;
     std::string path;
     Eigen::MatrixXd Vuv;
@@ -236,7 +233,8 @@ TEST_F(Folder, WritePostScriptCutoutReportsEachOutcome)
     std::string console;
   } cases[] = {
       {"written", Path("new.ps"), fits, true, ""},
-      {"does not fit", Path("kept.ps"), too_wide, false, "[ERROR] Cannot fit 25x4 cutout  on 595x842 paper \n"},
+      {"does not fit", Path("kept.ps"), too_wide, false,
+       "[ERROR] Cannot fit 25x4 cutout  on 595x842 paper \n"},
       {"refused strip", Path("kept.ps"), Eigen::MatrixXd(0, 3), false, ""},
       {"cannot be written", Path("missing/x.ps"), fits, false,
        "[ERROR] Cannot write the cutout to \"" + Path("missing/x.ps") + "\": No such file or directory\n"},
@@ -253,4 +251,4 @@ TEST_F(Folder, WritePostScriptCutoutReportsEachOutcome)
   EXPECT_EQ(Entries(), (std::vector<std::string>{"kept.ps", "new.ps"}));
 }
 
-}  // namespace
+} // namespace

@@ -14,8 +14,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct SampleCase
-{
+struct SampleCase {
   const char* name;
   double r1, r2, h, cut_angle, theta;
   bool equidistant;
@@ -32,11 +31,47 @@ TEST(SampleOnSpiral, KnownPointsOfTheCut)
       {"a quarter turn up", 3, 1.5, 5, a, kPi / 2, false, 3.7577, 1.8727, {1.8727, 3.7577, 0}},
       {"past the top", 3, 1.5, 5, a, kPi, false, 5, 1.5, {0, 5, -1.5}},
       {"equidistant climb", 3, 1.5, 5, a, 2, true, 2, 2.4, {2.4 * std::sin(2.0), 2, 2.4 * std::cos(2.0)}},
-      {"equidistant past the top", 3, 1.5, 5, a, 6, true, 5, 1.5, {1.5 * std::sin(6.0), 5, 1.5 * std::cos(6.0)}},
-      {"negative tangent stays down", 3, 1.5, 5, -0.3, 2, false, 0, 3, {3 * std::sin(2.0), 0, 3 * std::cos(2.0)}},
-      {"negative tangent, equidistant", 3, 1.5, 5, 2.0, 2, true, 0, 3, {3 * std::sin(2.0), 0, 3 * std::cos(2.0)}},
+      {"equidistant past the top",
+       3,
+       1.5,
+       5,
+       a,
+       6,
+       true,
+       5,
+       1.5,
+       {1.5 * std::sin(6.0), 5, 1.5 * std::cos(6.0)}},
+      {"negative tangent stays down",
+       3,
+       1.5,
+       5,
+       -0.3,
+       2,
+       false,
+       0,
+       3,
+       {3 * std::sin(2.0), 0, 3 * std::cos(2.0)}},
+      {"negative tangent, equidistant",
+       3,
+       1.5,
+       5,
+       2.0,
+       2,
+       true,
+       0,
+       3,
+       {3 * std::sin(2.0), 0, 3 * std::cos(2.0)}},
       {"steepest angle at the start", 3, 1.5, 5, kPi / 2, 0, false, 0, 3, {0, 0, 3}},
-      {"steepest angle just after", 3, 1.5, 5, kPi / 2, 0.01, false, 5, 1.5, {1.5 * std::sin(0.01), 5, 1.5 * std::cos(0.01)}},
+      {"steepest angle just after",
+       3,
+       1.5,
+       5,
+       kPi / 2,
+       0.01,
+       false,
+       5,
+       1.5,
+       {1.5 * std::sin(0.01), 5, 1.5 * std::cos(0.01)}},
       {"true cylinder helix", 2, 2, 5, a, 1, false, 2, 2, {2 * std::sin(1.0), 2, 2 * std::cos(1.0)}},
   };
   for (const SampleCase& c : cases) {
@@ -80,7 +115,8 @@ TEST(SampleOnSpiral, StaysAccurateAsTheRadiiMeet)
 {
   // Relative differences of the radii on both sides of where the evaluation
   // changes form, down to a true cylinder.
-  const double differences[] = {1e-1, 1e-2, 1.001e-3, 1e-3, 0.999e-3, 1e-6, 1e-9, 1e-12, 1e-15, 0, -1e-12, -1e-2};
+  const double differences[] = {1e-1, 1e-2,  1.001e-3, 1e-3, 0.999e-3, 1e-6,
+                                1e-9, 1e-12, 1e-15,    0,    -1e-12,   -1e-2};
   const double r1 = 2.5, h = 5, a = kPi / 4;
   for (const double delta : differences) {
     const double r2 = r1 * (1 + delta);
@@ -102,8 +138,7 @@ TEST(SampleOnSpiral, StaysAccurateAsTheRadiiMeet)
   }
 }
 
-struct StripCase
-{
+struct StripCase {
   const char* name;
   double r1, r2, h;
   int cir_res;
@@ -156,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{"coarsest", 3, 1.5, 5, 10, kPi / 4, false, 48, 27, 4, 52},
                       StripCase{"swapped radii", 1.5, 3, 5, 100, kPi / 4, false, 474, 273, 37, 544},
                       StripCase{"steepest", 3, 1.5, 5, 100, kPi / 2, false, 402, 201, 1, 400},
-                      StripCase{"flattest key angle", 3, 1.5, 5, 100, kPi / 256, false, 6394, 6193, 2997, 12384}),
+                      StripCase{"flattest key angle", 3, 1.5, 5, 100, kPi / 256, false, 6394, 6193, 2997,
+                                12384}),
     [](const ::testing::TestParamInfo<StripCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
@@ -176,7 +212,8 @@ TEST(CreateCylinderWithCut, DefaultStripRows)
   const Eigen::MatrixXi first = (Eigen::MatrixXi(4, 3) << 0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5).finished();
   EXPECT_EQ(F.topRows(4), first);
   EXPECT_EQ(F.bottomRows(1), Eigen::RowVector3i(272, 274, 273));
-  EXPECT_EQ(std::vector<int>(outline.begin(), outline.begin() + 8), (std::vector<int>{0, 2, 1, 3, 2, 4, 3, 5}));
+  EXPECT_EQ(std::vector<int>(outline.begin(), outline.begin() + 8),
+            (std::vector<int>{0, 2, 1, 3, 2, 4, 3, 5}));
   EXPECT_EQ(std::vector<int>(outline.end() - 4, outline.end()), (std::vector<int>{270, 272, 271, 273}));
   // P holds steps 100 to 136, each the lower rim vertex of its step.
   for (Eigen::Index r = 0; r < P.rows(); ++r)
@@ -223,7 +260,7 @@ TEST(CreateCylinderWithCut, PlainCylinderRing)
   EXPECT_EQ(V.row(7), Eigen::RowVector3d(std::cos(a), std::sin(a), 5));
   EXPECT_EQ(F.row(6), Eigen::RowVector3i(6, 7, 8));
   EXPECT_EQ(F.row(7), Eigen::RowVector3i(7, 9, 8));
-  EXPECT_EQ(F.row(22), Eigen::RowVector3i(22, 23, 0));  // the ring closes
+  EXPECT_EQ(F.row(22), Eigen::RowVector3i(22, 23, 0)); // the ring closes
   EXPECT_EQ(F.row(23), Eigen::RowVector3i(23, 1, 0));
   EXPECT_EQ(P, Eigen::MatrixXd::Constant(2, 3, 9.0));
   EXPECT_EQ(outline, (std::vector<int>{4, 5}));
@@ -242,14 +279,13 @@ TEST(CreateCylinderWithCut, TrueCylinderFollowsTheHelix)
   // The top is reached at theta = 5 / 2: 40 steps past the start of the cut.
   EXPECT_EQ(F.rows(), 2 * 140 - 1);
   for (Eigen::Index r = 0; r < P.rows(); ++r) {
-    const double theta = std::atan2(P(r, 0), P(r, 2));  // below half a turn here
+    const double theta = std::atan2(P(r, 0), P(r, 2)); // below half a turn here
     EXPECT_NEAR(P(r, 1), 2 * theta, 1e-12);
     EXPECT_NEAR(std::hypot(P(r, 0), P(r, 2)), 2, 1e-12);
   }
 }
 
-struct RefusedCase
-{
+struct RefusedCase {
   const char* name;
   double r1, r2, h;
   int cir_res;
@@ -317,4 +353,4 @@ TEST(CreateCylinderWithCut, SuggestedSmallestAngleWorks)
   }
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kShift = 1, kControl = 2, kAlt = 4, kSuper = 8;
 
 // Start-up state: the default strip built, unrolled and handed over.
-class Keys : public ::testing::Test
-{
+class Keys : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -40,8 +39,7 @@ protected:
 
 TEST_F(Keys, ParameterKeysPrintTheirNewValue)
 {
-  const struct
-  {
+  const struct {
     unsigned char key;
     int modifier;
     const char* line;
@@ -57,7 +55,8 @@ TEST_F(Keys, ParameterKeysPrintTheirNewValue)
       {'3', kSuper, "h = 4.9\n", &h, 4.9},
       {'=', 0, "Angle = 0.253906 pi = 45.7031 deg\n", &cut_angle, kPi / 4 + kPi / 256},
       {'-', 0, "Angle = 0.246094 pi = 44.2969 deg\n", &cut_angle, kPi / 4 - kPi / 256},
-      {'=', kShift | kControl | kAlt | kSuper, "Angle = 0.253906 pi = 45.7031 deg\n", &cut_angle, kPi / 4 + kPi / 256},
+      {'=', kShift | kControl | kAlt | kSuper, "Angle = 0.253906 pi = 45.7031 deg\n", &cut_angle,
+       kPi / 4 + kPi / 256},
       {']', 0, "Resolution: 110\n", &cir_res, 110},
       {'[', kShift, "Resolution: 90\n", &cir_res, 90},
   };
@@ -79,7 +78,7 @@ TEST_F(Keys, ResolutionKeysRebuildAtTheNewResolution)
 {
   Press(']');
   EXPECT_EQ(V.rows() % 2, 0);
-  EXPECT_EQ(V.rows() - F.maxCoeff() - 1, 2 * 110 - 1);  // one turn of unused vertices
+  EXPECT_EQ(V.rows() - F.maxCoeff() - 1, 2 * 110 - 1); // one turn of unused vertices
   cir_res = 20;
   EXPECT_EQ(Press('['), "Resolution: 10\n");
   EXPECT_EQ(Press('['), "Resolution: 10\n");
@@ -127,17 +126,16 @@ TEST_F(Keys, ToggleKeysIgnoreModifiersAndPrintNothing)
 
 TEST_F(Keys, KeyListChangesNothingButRebuilds)
 {
-  V.setZero();  // a rebuild puts the strip back
+  V.setZero(); // a rebuild puts the strip back
   bool handled = false;
-  EXPECT_EQ(Press('`', kShift, &handled),
-            "Keys:\n"
-            "   1/!  - increase/decrease radius 1\n"
-            "   2/@  - increase/decrease radius 2\n"
-            "   3/#  - increase/decrease height\n"
-            "   =/-  - increase/decrease cut angle\n"
-            "   [/]  - increase/decrease resolution\n"
-            "   p  - show points\n"
-            "   q  - show embedding\n");
+  EXPECT_EQ(Press('`', kShift, &handled), "Keys:\n"
+                                          "   1/!  - increase/decrease radius 1\n"
+                                          "   2/@  - increase/decrease radius 2\n"
+                                          "   3/#  - increase/decrease height\n"
+                                          "   =/-  - increase/decrease cut angle\n"
+                                          "   [/]  - increase/decrease resolution\n"
+                                          "   p  - show points\n"
+                                          "   q  - show embedding\n");
   EXPECT_TRUE(handled);
   EXPECT_EQ(r1, 3.0);
   EXPECT_EQ(cut_angle, 0.7853981633974483);
@@ -157,7 +155,7 @@ TEST_F(Keys, OtherKeysAreNotHandled)
     EXPECT_EQ(Press(static_cast<unsigned char>(key), 0, &handled), "") << key;
     EXPECT_FALSE(handled) << key;
   }
-  EXPECT_TRUE(V.isZero());  // nothing was rebuilt
+  EXPECT_TRUE(V.isZero()); // nothing was rebuilt
   EXPECT_EQ(r1, 3.0);
 }
 
@@ -172,7 +170,8 @@ TEST_F(Keys, KeyThatBreaksTheStripEmptiesTheSceneUntilTheNextGoodKey)
 {
   h = 0.05;
   const std::string out = Press('3', kShift);
-  EXPECT_EQ(out.rfind("h = -0.05\n[ERROR] Cannot build the strip: the height must be above 0 cm", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("h = -0.05\n[ERROR] Cannot build the strip: the height must be above 0 cm", 0), 0u)
+      << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
   EXPECT_EQ(V.rows(), 0);
   EXPECT_EQ(Vuv.rows(), 0);
@@ -191,8 +190,9 @@ TEST_F(Keys, KeyThatBreaksTheStripEmptiesTheSceneUntilTheNextGoodKey)
 
 TEST_F(Keys, TitleFollowsTheParameters)
 {
-  EXPECT_EQ(viewer.title(), "Pelvanor - circumferences 18.8496 cm and 9.42478 cm, height 5 cm, cut angle 45 deg, "
-                            "resolution 100");
+  EXPECT_EQ(viewer.title(),
+            "Pelvanor - circumferences 18.8496 cm and 9.42478 cm, height 5 cm, cut angle 45 deg, "
+            "resolution 100");
   Press('1');
   Press(']');
   Press('=');
@@ -202,8 +202,7 @@ TEST_F(Keys, TitleFollowsTheParameters)
 
 TEST_F(Keys, MeshUpdateHandsOverWhatTheFlagsAsk)
 {
-  const struct
-  {
+  const struct {
     bool points, embedding;
   } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (const auto& c : cases) {
@@ -223,7 +222,7 @@ TEST_F(Keys, MeshUpdateHandsOverWhatTheFlagsAsk)
     EXPECT_NE(N, flat);
     if (c.points) {
       ASSERT_EQ(viewer.data.points.rows(), P.rows());
-      EXPECT_EQ(viewer.data.points.leftCols(3), P);  // in space, also over the flat layout
+      EXPECT_EQ(viewer.data.points.leftCols(3), P); // in space, also over the flat layout
       EXPECT_TRUE((viewer.data.points.rightCols(3).array() == 0.3).all());
     } else {
       EXPECT_EQ(viewer.data.points.rows(), 0);
@@ -236,7 +235,8 @@ TEST_F(Keys, PreDrawMarksTheColoursAndDrawsTheFrame)
   viewer.data.dirty = meshview::ViewerData::DIRTY_FACE;
   EXPECT_FALSE(pre_draw(viewer));
   EXPECT_EQ(viewer.data.dirty, meshview::ViewerData::DIRTY_FACE | meshview::ViewerData::DIRTY_AMBIENT |
-                                   meshview::ViewerData::DIRTY_DIFFUSE | meshview::ViewerData::DIRTY_SPECULAR);
+                                   meshview::ViewerData::DIRTY_DIFFUSE |
+                                   meshview::ViewerData::DIRTY_SPECULAR);
 }
 
 TEST(Callbacks, RegisteredInTheirSlots)
@@ -268,4 +268,4 @@ TEST(Callbacks, RegisteredInTheirSlots)
   viewer.callback_init = nullptr;
 }
 
-}  // namespace
+} // namespace

@@ -12,8 +12,7 @@
 
 namespace {
 
-struct Outcome
-{
+struct Outcome {
   std::vector<std::string> lines;
   int status = -1;
 };
@@ -35,8 +34,7 @@ std::string Quote(const std::string& word)
   return quoted + "'";
 }
 
-class Program : public ::testing::Test
-{
+class Program : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -51,8 +49,8 @@ protected:
   // window's.
   Outcome Start(const std::vector<std::string>& args) const
   {
-    std::string command = "cd " + Quote(dir_) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                          Quote(PELVANOR_BINARY);
+    std::string command =
+        "cd " + Quote(dir_) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(PELVANOR_BINARY);
     for (const std::string& a : args)
       command += " " + Quote(a);
     command += " </dev/null 2>/dev/null";
@@ -123,7 +121,8 @@ TEST_F(Program, TooFewArgumentsGiveTheUsageAndTheDefaultStrip)
 
 TEST_F(Program, FlagsAfterTheFiveArguments)
 {
-  const Outcome run = Start({"18.84955592153876", "9.42477796076938", "5", "45", "cut.ps", "-x", "-equidistant", "y"});
+  const Outcome run =
+      Start({"18.84955592153876", "9.42477796076938", "5", "45", "cut.ps", "-x", "-equidistant", "y"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.lines,
             (std::vector<std::string>{"[WARNING] Unknown command: -x", "[WARNING] Unknown command: y"}));
@@ -154,8 +153,7 @@ TEST_F(Program, ArgumentsThatAreNotWhollyNumbers)
 
 TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
 {
-  const struct
-  {
+  const struct {
     std::vector<std::string> args;
     std::string line;
   } cases[] = {
@@ -163,11 +161,13 @@ TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
        "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 0 deg)"},
       {{"18", "9", "5", "120", "out.ps"},
        "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 120 deg)"},
-      {{"18", "9", "0", "45", "out.ps"}, "[ERROR] Cannot build the strip: the height must be above 0 cm (h = 0 cm)"},
+      {{"18", "9", "0", "45", "out.ps"},
+       "[ERROR] Cannot build the strip: the height must be above 0 cm (h = 0 cm)"},
       {{"18", "9", "nan", "45", "out.ps"},
        "[ERROR] Cannot build the strip: the height must be a finite number (h = nan cm)"},
       {{"18", "9", "5", "0.0001", "out.ps"},
-       "[ERROR] Cannot build the strip: at a cut angle of 0.0001 deg the cut needs about 22063761 steps to reach "
+       "[ERROR] Cannot build the strip: at a cut angle of 0.0001 deg the cut needs about 22063761 steps to "
+       "reach "
        "the top, but at most 1000000 are allowed; use a cut angle of at least 0.00220683 deg"},
       {{"300", "9", "5", "45", "out.ps"}, "[ERROR] Cannot fit 96.0318x96.0323 cutout  on 595x842 paper "},
       {{"18", "9", "5", "45", "missing/out.ps"},
@@ -208,4 +208,4 @@ TEST_F(Program, SpecialStripsEndCleanly)
   }
 }
 
-}  // namespace
+} // namespace

@@ -28,8 +28,7 @@ unsigned Seed()
   return std::random_device{}();
 }
 
-struct Parameters
-{
+struct Parameters {
   double circumference1, circumference2, h, degrees;
   int cir_res;
   bool equidistant;
@@ -63,7 +62,7 @@ Parameters Draw(std::mt19937& random)
   else if (pick(0.2))
     p.degrees = std::pow(10.0, -6 + 6 * unit(random));
   else if (pick(0.02))
-    p.degrees = -57.29577951308232;  // the plain cylinder
+    p.degrees = -57.29577951308232; // the plain cylinder
   else
     p.degrees = 1 + 88 * unit(random);
   p.cir_res = 10 + static_cast<int>(390 * unit(random));
@@ -92,7 +91,8 @@ TEST(Random, EveryInputGivesAnErrorOrASoundStrip)
     Eigen::MatrixXd V, P, Vuv;
     Eigen::MatrixXi F;
     std::vector<int> outline;
-    const std::string problem = CreateCylinderWithCut(r1, r2, p.h, V, F, P, p.cir_res, cut_angle, p.equidistant, outline);
+    const std::string problem =
+        CreateCylinderWithCut(r1, r2, p.h, V, F, P, p.cir_res, cut_angle, p.equidistant, outline);
     UnwarpCylinder(V, F, Vuv);
     ASSERT_EQ(Vuv.rows(), V.rows());
     if (!problem.empty()) {
@@ -186,4 +186,4 @@ TEST(Random, KeyPressesKeepTheStateSound)
   ::testing::internal::GetCapturedStdout();
 }
 
-}  // namespace
+} // namespace

@@ -32,8 +32,7 @@ inline ::testing::AssertionResult InStripOrder(const Eigen::MatrixXi& F, Eigen::
 // relative to the longest side of its face. Very flat strips are chains of
 // slivers whose short sides are far below a cutter's reach; measured against
 // the face, the error is what the paper shows.
-inline double WorstSideError(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F,
-                             const Eigen::MatrixXd& Vuv)
+inline double WorstSideError(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, const Eigen::MatrixXd& Vuv)
 {
   double worst = 0;
   for (Eigen::Index i = 0; i < F.rows(); ++i) {

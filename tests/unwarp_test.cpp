@@ -11,8 +11,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-struct Strip
-{
+struct Strip {
   Eigen::MatrixXd V, P, Vuv;
   Eigen::MatrixXi F;
   std::vector<int> outline;
@@ -29,8 +28,7 @@ Strip BuildAndUnroll(double r1, double r2, double h, int cir_res, double cut_ang
 
 TEST(Cross, IsTheLayoutsOwnProduct)
 {
-  const struct
-  {
+  const struct {
     Eigen::Vector3d a, b, expected;
   } cases[] = {
       {{1, 2, 3}, {4, 5, 6}, {-9, -6, -3}},
@@ -49,9 +47,17 @@ TEST(UnwarpCylinder, DefaultStripFigures)
   ASSERT_EQ(s.Vuv.cols(), 3);
   EXPECT_TRUE(s.Vuv.col(2).isZero(0));
   const double expected[][3] = {
-      {0, 0, 0},           {1, 0, 0.05},        {2, 0.188465, 0},    {3, 0.257622, 0.130578},
-      {4, 0.356051, -0.086219}, {5, 0.508245, 0.216336}, {6, 0.525277, -0.169173}, {7, 0.752374, 0.305618},
-      {272, 9.669899, 11.272843}, {273, 9.641337, 11.258231}, {274, 9.561810, 11.329331},
+      {0, 0, 0},
+      {1, 0, 0.05},
+      {2, 0.188465, 0},
+      {3, 0.257622, 0.130578},
+      {4, 0.356051, -0.086219},
+      {5, 0.508245, 0.216336},
+      {6, 0.525277, -0.169173},
+      {7, 0.752374, 0.305618},
+      {272, 9.669899, 11.272843},
+      {273, 9.641337, 11.258231},
+      {274, 9.561810, 11.329331},
   };
   for (const auto& row : expected) {
     const int r = static_cast<int>(row[0]);
@@ -66,8 +72,7 @@ TEST(UnwarpCylinder, DefaultStripFigures)
   EXPECT_LT(WorstSideError(s.V, s.F, s.Vuv), 1e-13);
 }
 
-struct LayoutCase
-{
+struct LayoutCase {
   const char* name;
   double r1, r2, h;
   int cir_res;
@@ -145,7 +150,8 @@ TEST(UnwarpCylinder, CoarsestStripPlacesOnlyUsedRows)
 
 TEST(UnwarpCylinder, SingleFaceAndEmptyFaces)
 {
-  const Eigen::MatrixXd V = (Eigen::MatrixXd(5, 3) << 0, 0, 3, 0, -0.05, 3, 0.3, 0, 2.9, 7, 7, 7, 8, 8, 8).finished();
+  const Eigen::MatrixXd V =
+      (Eigen::MatrixXd(5, 3) << 0, 0, 3, 0, -0.05, 3, 0.3, 0, 2.9, 7, 7, 7, 8, 8, 8).finished();
   Eigen::MatrixXd Vuv = Eigen::MatrixXd::Constant(9, 4, 5.0);
   UnwarpCylinder(V, (Eigen::MatrixXi(1, 3) << 0, 2, 1).finished(), Vuv);
   ASSERT_EQ(Vuv.rows(), 5);
@@ -190,7 +196,8 @@ TEST(UnwarpCylinder, LowestFaceHoldingTheEdgeDecidesTheSide)
   // face 0, is the reference for faces 1, 2 and 3 alike, so each folds away
   // from vertex 0; taking the face just before (face 2 for face 3) would fold
   // face 3 back over face 0.
-  const Eigen::MatrixXd V = (Eigen::MatrixXd(6, 3) << 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, -1, 0.5, 0, 0.2, 0.2, 1).finished();
+  const Eigen::MatrixXd V =
+      (Eigen::MatrixXd(6, 3) << 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, -1, 0.5, 0, 0.2, 0.2, 1).finished();
   const Eigen::MatrixXi F = (Eigen::MatrixXi(4, 3) << 0, 1, 2, 1, 3, 2, 1, 2, 4, 1, 5, 2).finished();
   Eigen::MatrixXd Vuv;
   UnwarpCylinder(V, F, Vuv);
@@ -199,10 +206,10 @@ TEST(UnwarpCylinder, LowestFaceHoldingTheEdgeDecidesTheSide)
     const Eigen::Vector2d d = Vuv.row(p).head<2>() - Vuv.row(1).head<2>();
     return e.x() * d.y() - e.y() * d.x();
   };
-  EXPECT_LT(side(3) * side(0), 0);   // face 1 against face 0
-  EXPECT_LT(side(4) * side(0), 0);   // face 2 against face 0, its lowest neighbour
-  EXPECT_LT(side(5) * side(0), 0);   // face 3 too, not against face 2
+  EXPECT_LT(side(3) * side(0), 0); // face 1 against face 0
+  EXPECT_LT(side(4) * side(0), 0); // face 2 against face 0, its lowest neighbour
+  EXPECT_LT(side(5) * side(0), 0); // face 3 too, not against face 2
   EXPECT_NEAR((Vuv.row(5) - Vuv.row(1)).norm(), (V.row(5) - V.row(1)).norm(), 1e-12);
 }
 
-}  // namespace
+} // namespace

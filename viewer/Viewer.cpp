@@ -1,4 +1,4 @@
-#include "gl_renderer.h"  // epoxy must come before GLFW
+#include "gl_renderer.h" // epoxy must come before GLFW
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -31,7 +31,7 @@ void print_error_line(const std::string& text)
   std::cout << "[ERROR] " << text << std::endl;
 }
 
-}  // namespace
+} // namespace
 
 // Forwards GLFW's C callbacks to the Viewer stored as the window's user pointer.
 struct GlfwEvents {
@@ -44,8 +44,10 @@ struct GlfwEvents {
     Viewer& v = viewer(window);
     v.last_modifiers_ = mods & kept_modifiers;
     // Auto-repeat is dropped so that callback_key_down sees each press once.
-    if (action == GLFW_PRESS) v.key_down(key, mods);
-    else if (action == GLFW_RELEASE) v.key_up(key, mods);
+    if (action == GLFW_PRESS)
+      v.key_down(key, mods);
+    else if (action == GLFW_RELEASE)
+      v.key_up(key, mods);
   }
   static void character(GLFWwindow* window, unsigned int codepoint)
   {
@@ -55,8 +57,10 @@ struct GlfwEvents {
   static void mouse_button(GLFWwindow* window, int button, int action, int mods)
   {
     Viewer& v = viewer(window);
-    if (action == GLFW_PRESS) v.mouse_down(button, mods);
-    else if (action == GLFW_RELEASE) v.mouse_up(button, mods);
+    if (action == GLFW_PRESS)
+      v.mouse_down(button, mods);
+    else if (action == GLFW_RELEASE)
+      v.mouse_up(button, mods);
   }
   static void cursor(GLFWwindow* window, double x, double y)
   {
@@ -66,10 +70,7 @@ struct GlfwEvents {
   {
     viewer(window).mouse_scroll(static_cast<float>(dy));
   }
-  static void framebuffer_size(GLFWwindow* window, int, int)
-  {
-    viewer(window).update_viewport();
-  }
+  static void framebuffer_size(GLFWwindow* window, int, int) { viewer(window).update_viewport(); }
 };
 
 Viewer::Viewer()
@@ -82,7 +83,8 @@ Viewer::~Viewer() = default;
 void Viewer::set_title(const std::string& title)
 {
   title_ = title;
-  if (window_) glfwSetWindowTitle(window_, title_.c_str());
+  if (window_)
+    glfwSetWindowTitle(window_, title_.c_str());
 }
 
 const std::string& Viewer::title() const
@@ -156,13 +158,16 @@ bool Viewer::launch(bool resizable, bool fullscreen)
   data.dirty = ViewerData::DIRTY_ALL;
   core.align_camera_center(data.V);
   print_usage();
-  if (callback_init) callback_init(*this);
+  if (callback_init)
+    callback_init(*this);
 
   while (!glfwWindowShouldClose(window_)) {
     draw_frame();
     glfwSwapBuffers(window_);
-    if (core.is_animating) glfwPollEvents();
-    else glfwWaitEvents();
+    if (core.is_animating)
+      glfwPollEvents();
+    else
+      glfwWaitEvents();
   }
 
   destroy_gl_resources(*gl_);
@@ -175,12 +180,14 @@ bool Viewer::launch(bool resizable, bool fullscreen)
 
 void Viewer::update_viewport()
 {
-  if (!window_) return;
+  if (!window_)
+    return;
   int fb_width = 0, fb_height = 0, win_width = 0, win_height = 0;
   glfwGetFramebufferSize(window_, &fb_width, &fb_height);
   glfwGetWindowSize(window_, &win_width, &win_height);
   // A minimised window reports zero; keep the last sizes rather than divide by it.
-  if (fb_width <= 0 || fb_height <= 0 || win_width <= 0) return;
+  if (fb_width <= 0 || fb_height <= 0 || win_width <= 0)
+    return;
   pixel_ratio_ = static_cast<float>(fb_width) / static_cast<float>(win_width);
   core.viewport << 0.0f, 0.0f, static_cast<float>(fb_width), static_cast<float>(fb_height);
   glViewport(0, 0, fb_width, fb_height);
@@ -195,30 +202,36 @@ void Viewer::draw_frame()
     upload_dirty_data(*gl_, data, core);
     draw_scene(*gl_, core, pixel_ratio_);
   }
-  if (callback_post_draw) callback_post_draw(*this);
+  if (callback_post_draw)
+    callback_post_draw(*this);
 }
 
 bool Viewer::key_down(int glfw_key, int modifiers)
 {
   if (glfw_key == GLFW_KEY_ESCAPE) {
-    if (window_) glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    if (window_)
+      glfwSetWindowShouldClose(window_, GLFW_TRUE);
     return true;
   }
   // Larger codes (function keys, arrows, ...) would alias letters if narrowed.
-  if (glfw_key < 0 || glfw_key > 255 || !callback_key_down) return false;
+  if (glfw_key < 0 || glfw_key > 255 || !callback_key_down)
+    return false;
   return callback_key_down(*this, static_cast<unsigned char>(glfw_key), modifiers & kept_modifiers);
 }
 
 bool Viewer::key_up(int glfw_key, int modifiers)
 {
-  if (glfw_key < 0 || glfw_key > 255 || !callback_key_up) return false;
+  if (glfw_key < 0 || glfw_key > 255 || !callback_key_up)
+    return false;
   return callback_key_up(*this, static_cast<unsigned char>(glfw_key), modifiers & kept_modifiers);
 }
 
 bool Viewer::key_pressed(unsigned int unicode_char, int modifiers)
 {
-  if (callback_key_pressed && callback_key_pressed(*this, unicode_char, modifiers & kept_modifiers)) return true;
-  if (unicode_char > 127) return false;
+  if (callback_key_pressed && callback_key_pressed(*this, unicode_char, modifiers & kept_modifiers))
+    return true;
+  if (unicode_char > 127)
+    return false;
   switch (std::tolower(static_cast<int>(unicode_char))) {
   case 'l':
     core.show_lines = !core.show_lines;
@@ -251,19 +264,24 @@ bool Viewer::key_pressed(unsigned int unicode_char, int modifiers)
 
 bool Viewer::mouse_down(int button, int modifier)
 {
-  if (callback_mouse_down && callback_mouse_down(*this, button, modifier & kept_modifiers)) return true;
+  if (callback_mouse_down && callback_mouse_down(*this, button, modifier & kept_modifiers))
+    return true;
   down_x_ = mouse_x_;
   down_y_ = mouse_y_;
   down_rotation_ = core.trackball_angle;
-  if (button == GLFW_MOUSE_BUTTON_LEFT) mouse_mode_ = MouseMode::rotation;
-  else if (button == GLFW_MOUSE_BUTTON_RIGHT || button == GLFW_MOUSE_BUTTON_MIDDLE) mouse_mode_ = MouseMode::translation;
-  else return false;
+  if (button == GLFW_MOUSE_BUTTON_LEFT)
+    mouse_mode_ = MouseMode::rotation;
+  else if (button == GLFW_MOUSE_BUTTON_RIGHT || button == GLFW_MOUSE_BUTTON_MIDDLE)
+    mouse_mode_ = MouseMode::translation;
+  else
+    return false;
   return true;
 }
 
 bool Viewer::mouse_up(int button, int modifier)
 {
-  if (callback_mouse_up && callback_mouse_up(*this, button, modifier & kept_modifiers)) return true;
+  if (callback_mouse_up && callback_mouse_up(*this, button, modifier & kept_modifiers))
+    return true;
   const bool was_dragging = mouse_mode_ != MouseMode::none;
   mouse_mode_ = MouseMode::none;
   return was_dragging;
@@ -275,7 +293,8 @@ bool Viewer::mouse_move(int x, int y)
   // Stored first so that a callback, or a later drag, sees where the cursor is.
   mouse_x_ = x;
   mouse_y_ = y;
-  if (callback_mouse_move && callback_mouse_move(*this, x, y)) return true;
+  if (callback_mouse_move && callback_mouse_move(*this, x, y))
+    return true;
 
   // Drags work in framebuffer pixels, the units of the viewport.
   const float r = pixel_ratio_;
@@ -302,7 +321,8 @@ bool Viewer::mouse_move(int x, int y)
 
 bool Viewer::mouse_scroll(float delta_y)
 {
-  if (callback_mouse_scroll && callback_mouse_scroll(*this, delta_y)) return true;
+  if (callback_mouse_scroll && callback_mouse_scroll(*this, delta_y))
+    return true;
   // Geometric steps make zooming feel the same at every scale.
   core.camera_zoom = std::clamp(core.camera_zoom * std::pow(1.1f, delta_y), 1e-4f, 1e4f);
   return true;
@@ -324,7 +344,8 @@ void Viewer::print_usage() const
       "  F            toggle face-based (flat) shading",
       "  Escape       close the window",
   };
-  for (const char* line : lines) std::cout << line << std::endl;
+  for (const char* line : lines)
+    std::cout << line << std::endl;
 }
 
-}  // namespace meshview
+} // namespace meshview

@@ -23,15 +23,17 @@ public:
 
   // Callback slots. An empty slot is not called. Returning true means handled.
   std::function<bool(Viewer&)> callback_init;
-  std::function<bool(Viewer&)> callback_pre_draw;   // true => only the background is drawn this frame
+  std::function<bool(Viewer&)> callback_pre_draw; // true => only the background is drawn this frame
   std::function<bool(Viewer&)> callback_post_draw;
-  std::function<bool(Viewer&, int button, int modifier)> callback_mouse_down;  // true => the viewer skips its own handling
+  std::function<bool(Viewer&, int button, int modifier)>
+      callback_mouse_down; // true => the viewer skips its own handling
   std::function<bool(Viewer&, int button, int modifier)> callback_mouse_up;
-  std::function<bool(Viewer&, int x, int y)> callback_mouse_move;  // window coordinates, origin top left
+  std::function<bool(Viewer&, int x, int y)> callback_mouse_move; // window coordinates, origin top left
   std::function<bool(Viewer&, float delta_y)> callback_mouse_scroll;
-  std::function<bool(Viewer&, unsigned char key, int modifiers)> callback_key_down;  // GLFW key code 0..255
+  std::function<bool(Viewer&, unsigned char key, int modifiers)> callback_key_down; // GLFW key code 0..255
   std::function<bool(Viewer&, unsigned char key, int modifiers)> callback_key_up;
-  std::function<bool(Viewer&, unsigned int unicode_char, int modifiers)> callback_key_pressed;  // typed character
+  std::function<bool(Viewer&, unsigned int unicode_char, int modifiers)>
+      callback_key_pressed; // typed character
 
   Viewer();
   ~Viewer();
@@ -52,10 +54,11 @@ public:
 
   // Event entry points. Modifiers are GLFW's bits, of which only
   // Shift 1, Control 2, Alt 4 and Super 8 are kept.
-  bool key_down(int glfw_key, int modifiers);  // callback_key_down for 0 <= key <= 255; Escape closes
+  bool key_down(int glfw_key, int modifiers); // callback_key_down for 0 <= key <= 255; Escape closes
   bool key_up(int glfw_key, int modifiers);
-  bool key_pressed(unsigned int unicode_char, int modifiers);  // callback first, then the viewer's letter commands
-  bool mouse_down(int button, int modifier);  // GLFW buttons: 0 left rotates, 1 right and 2 middle pan
+  bool key_pressed(unsigned int unicode_char,
+                   int modifiers);           // callback first, then the viewer's letter commands
+  bool mouse_down(int button, int modifier); // GLFW buttons: 0 left rotates, 1 right and 2 middle pan
   bool mouse_up(int button, int modifier);
   bool mouse_move(int x, int y);
   bool mouse_scroll(float delta_y);
@@ -76,7 +79,7 @@ private:
   std::string title_ = "meshview";
   GLFWwindow* window_ = nullptr;
   std::unique_ptr<GlResources> gl_;
-  float pixel_ratio_ = 1.0f;  // framebuffer pixels per window unit
+  float pixel_ratio_ = 1.0f; // framebuffer pixels per window unit
 
   MouseMode mouse_mode_ = MouseMode::none;
   int mouse_x_ = 0, mouse_y_ = 0;
@@ -89,4 +92,4 @@ private:
   friend struct GlfwEvents;
 };
 
-}  // namespace meshview
+} // namespace meshview

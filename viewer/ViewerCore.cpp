@@ -15,17 +15,19 @@ const float pi = 3.14159265358979f;
 // distance and field of view this fills about 70% of the window height.
 const float fitted_radius = 1.5f;
 
-}  // namespace
+} // namespace
 
 void ViewerCore::align_camera_center(const Eigen::MatrixXd& V)
 {
   const Eigen::Index dims = std::min<Eigen::Index>(3, V.cols());
-  if (V.rows() == 0 || dims == 0) return;
+  if (V.rows() == 0 || dims == 0)
+    return;
   Eigen::Vector3d lo = Eigen::Vector3d::Zero(), hi = Eigen::Vector3d::Zero();
   lo.head(dims) = V.leftCols(dims).colwise().minCoeff().transpose();
   hi.head(dims) = V.leftCols(dims).colwise().maxCoeff().transpose();
   const double diagonal = (hi - lo).norm();
-  if (!(diagonal > 0.0) || !std::isfinite(diagonal)) return;
+  if (!(diagonal > 0.0) || !std::isfinite(diagonal))
+    return;
 
   camera_base_translation = (-0.5 * (lo + hi)).cast<float>();
   // The bounding sphere of the box has radius diagonal/2; scaling it to a
@@ -69,4 +71,4 @@ void ViewerCore::compute_matrices(Eigen::Matrix4f& model, Eigen::Matrix4f& view,
   }
 }
 
-}  // namespace meshview
+} // namespace meshview

@@ -14,26 +14,26 @@ namespace meshview {
 struct ViewerCore {
   Eigen::Vector4f background_color{0.3f, 0.3f, 0.5f, 1.0f};
   Eigen::Vector4f line_color{0.0f, 0.0f, 0.0f, 1.0f};
-  bool show_lines = true;       // wireframe overlay ('L')
-  bool show_faces = true;       // filled faces ('T')
-  bool depth_test = true;       // overlay points: true = hidden behind the mesh, false = always on top
-  bool orthographic = false;    // 'O'
-  bool is_animating = false;    // 'A': redraw continuously
-  bool invert_normals = false;  // 'I'
-  bool face_based = false;      // 'F': flat per-face shading
-  float point_size = 8.0f;      // pixels on a normal-density screen, scaled on HiDPI
-  float line_width = 1.0f;      // forward-compatible core contexts draw at most 1 pixel wide
+  bool show_lines = true;      // wireframe overlay ('L')
+  bool show_faces = true;      // filled faces ('T')
+  bool depth_test = true;      // overlay points: true = hidden behind the mesh, false = always on top
+  bool orthographic = false;   // 'O'
+  bool is_animating = false;   // 'A': redraw continuously
+  bool invert_normals = false; // 'I'
+  bool face_based = false;     // 'F': flat per-face shading
+  float point_size = 8.0f;     // pixels on a normal-density screen, scaled on HiDPI
+  float line_width = 1.0f;     // forward-compatible core contexts draw at most 1 pixel wide
 
   Eigen::Quaternionf trackball_angle = Eigen::Quaternionf::Identity();
   float camera_zoom = 1.0f;
   Eigen::Vector3f camera_translation = Eigen::Vector3f::Zero();
   float camera_base_zoom = 1.0f;
   Eigen::Vector3f camera_base_translation = Eigen::Vector3f::Zero();
-  float camera_view_angle = 45.0f;  // vertical field of view, degrees
+  float camera_view_angle = 45.0f; // vertical field of view, degrees
   float camera_dnear = 0.1f;
   float camera_dfar = 100.0f;
   Eigen::Vector3f camera_eye{0.0f, 0.0f, 5.0f};
-  Eigen::Vector4f viewport{0.0f, 0.0f, 1280.0f, 800.0f};  // x, y, width, height in framebuffer pixels
+  Eigen::Vector4f viewport{0.0f, 0.0f, 1280.0f, 800.0f}; // x, y, width, height in framebuffer pixels
 
   // Input: V (#V x 3). Sets the base translation and zoom so that the
   // bounding box of V is centred and wholly in view at any rotation, for the
@@ -53,4 +53,4 @@ struct ViewerCore {
   float world_per_pixel() const;
 };
 
-}  // namespace meshview
+} // namespace meshview

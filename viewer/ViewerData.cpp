@@ -26,7 +26,7 @@ bool has_2_or_3_columns(const Eigen::MatrixXd& P)
   return P.cols() == 2 || P.cols() == 3;
 }
 
-}  // namespace
+} // namespace
 
 void ViewerData::clear()
 {
@@ -46,7 +46,8 @@ void ViewerData::set_mesh(const Eigen::MatrixXd& V_new, const Eigen::MatrixXi& F
 {
   // An empty vertex matrix of any shape is a legitimate "nothing yet".
   if (!(has_2_or_3_columns(V_new) || V_new.rows() == 0) || !faces_index_vertices(F_new, V_new.rows())) {
-    std::cerr << "ERROR (set_mesh): V must have 2 or 3 columns and F 3 columns of indices into V." << std::endl;
+    std::cerr << "ERROR (set_mesh): V must have 2 or 3 columns and F 3 columns of indices into V."
+              << std::endl;
     return;
   }
   const bool empty = V.rows() == 0 && F.rows() == 0;
@@ -76,7 +77,8 @@ void ViewerData::set_normals(const Eigen::MatrixXd& N)
 {
   const Eigen::Index rows = N.rows();
   if (N.cols() != 3 || (rows != F.rows() && rows != V.rows() && rows != 3 * F.rows())) {
-    std::cerr << "ERROR (set_normals): Please provide a normal per face, per corner or per vertex." << std::endl;
+    std::cerr << "ERROR (set_normals): Please provide a normal per face, per corner or per vertex."
+              << std::endl;
     return;
   }
   if (rows == F.rows()) {
@@ -115,8 +117,9 @@ void ViewerData::set_points(const Eigen::MatrixXd& P, const Eigen::MatrixXd& C)
 void ViewerData::set_colors(const Eigen::MatrixXd& C)
 {
   if (C.cols() != 3 || (C.rows() != V.rows() && C.rows() != 1)) {
-    std::cerr << "ERROR (set_colors): Please provide one colour per vertex or a single colour for all vertices."
-              << std::endl;
+    std::cerr
+        << "ERROR (set_colors): Please provide one colour per vertex or a single colour for all vertices."
+        << std::endl;
     return;
   }
   V_material_diffuse = C.rows() == V.rows() ? C : C.replicate(V.rows(), 1);
@@ -125,4 +128,4 @@ void ViewerData::set_colors(const Eigen::MatrixXd& C)
   dirty |= DIRTY_DIFFUSE | DIRTY_AMBIENT;
 }
 
-}  // namespace meshview
+} // namespace meshview

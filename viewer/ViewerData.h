@@ -19,15 +19,16 @@ struct ViewerData {
     DIRTY_ALL = 0x7Fu
   };
 
-  Eigen::MatrixXd V;                 // vertices (#V x 3)
-  Eigen::MatrixXi F;                 // faces (#F x 3)
-  Eigen::MatrixXd F_normals;         // per-face normals (#F x 3)
-  Eigen::MatrixXd V_normals;         // per-vertex normals (#V x 3)
-  Eigen::MatrixXd F_normals_corner;  // per-corner normals (3*#F x 3), row 3i+j = corner j of face i; empty when not given
-  Eigen::MatrixXd V_material_ambient;   // per-vertex colours (#V x 3 each), RGB in [0,1]
+  Eigen::MatrixXd V;         // vertices (#V x 3)
+  Eigen::MatrixXi F;         // faces (#F x 3)
+  Eigen::MatrixXd F_normals; // per-face normals (#F x 3)
+  Eigen::MatrixXd V_normals; // per-vertex normals (#V x 3)
+  Eigen::MatrixXd
+      F_normals_corner; // per-corner normals (3*#F x 3), row 3i+j = corner j of face i; empty when not given
+  Eigen::MatrixXd V_material_ambient; // per-vertex colours (#V x 3 each), RGB in [0,1]
   Eigen::MatrixXd V_material_diffuse;
   Eigen::MatrixXd V_material_specular;
-  Eigen::MatrixXd points;            // overlay points: #P x 6, columns x y z r g b
+  Eigen::MatrixXd points; // overlay points: #P x 6, columns x y z r g b
   unsigned int dirty = DIRTY_ALL;
 
   // Empties vertices, faces, normals, colours and overlay points; dirty = DIRTY_ALL.
@@ -59,4 +60,4 @@ struct ViewerData {
   void set_colors(const Eigen::MatrixXd& C);
 };
 
-}  // namespace meshview
+} // namespace meshview

@@ -21,7 +21,7 @@ Eigen::Vector3f ball_point(float width, float height, float x, float y)
   return Eigen::Vector3f(p.x(), p.y(), z);
 }
 
-}  // namespace
+} // namespace
 
 void look_at(const Eigen::Vector3f& eye, const Eigen::Vector3f& centre, const Eigen::Vector3f& up,
              Eigen::Matrix4f& view)
@@ -38,7 +38,8 @@ void look_at(const Eigen::Vector3f& eye, const Eigen::Vector3f& centre, const Ei
   view(2, 3) = f.dot(eye);
 }
 
-void perspective(float fov_degrees, float aspect, float near_distance, float far_distance, Eigen::Matrix4f& proj)
+void perspective(float fov_degrees, float aspect, float near_distance, float far_distance,
+                 Eigen::Matrix4f& proj)
 {
   const float t = 1.0f / std::tan(0.5f * fov_degrees * pi / 180.0f);
   proj.setZero();
@@ -64,4 +65,4 @@ void trackball(float width, float height, float x0, float y0, float x1, float y1
   q.setFromTwoVectors(ball_point(width, height, x0, y0), ball_point(width, height, x1, y1));
 }
 
-}  // namespace meshview
+} // namespace meshview

@@ -13,7 +13,8 @@ void look_at(const Eigen::Vector3f& eye, const Eigen::Vector3f& centre, const Ei
 
 // Inputs: vertical field of view in degrees, aspect = width/height, near and
 // far distances. Output: proj (4x4) eye space -> clip space.
-void perspective(float fov_degrees, float aspect, float near_distance, float far_distance, Eigen::Matrix4f& proj);
+void perspective(float fov_degrees, float aspect, float near_distance, float far_distance,
+                 Eigen::Matrix4f& proj);
 
 // Inputs: half extents of the view volume and near/far distances.
 // Output: proj (4x4) eye space -> clip space.
@@ -28,4 +29,4 @@ void orthographic(float half_width, float half_height, float near_distance, floa
 // drags outside it still turn smoothly.
 void trackball(float width, float height, float x0, float y0, float x1, float y1, Eigen::Quaternionf& q);
 
-}  // namespace meshview
+} // namespace meshview

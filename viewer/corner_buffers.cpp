@@ -4,8 +4,10 @@ namespace meshview {
 
 bool faces_index_vertices(const Eigen::MatrixXi& F, Eigen::Index vertex_count)
 {
-  if (F.rows() == 0) return true;
-  if (F.cols() != 3) return false;
+  if (F.rows() == 0)
+    return true;
+  if (F.cols() != 3)
+    return false;
   return F.minCoeff() >= 0 && F.maxCoeff() < vertex_count;
 }
 
@@ -13,14 +15,16 @@ void expand_per_vertex(const Eigen::MatrixXd& X, const Eigen::MatrixXi& F, RowMa
 {
   out.resize(3 * F.rows(), X.cols());
   for (Eigen::Index i = 0; i < F.rows(); ++i)
-    for (int j = 0; j < 3; ++j) out.row(3 * i + j) = X.row(F(i, j)).cast<float>();
+    for (int j = 0; j < 3; ++j)
+      out.row(3 * i + j) = X.row(F(i, j)).cast<float>();
 }
 
 void expand_per_face(const Eigen::MatrixXd& X, RowMatrixXf& out)
 {
   out.resize(3 * X.rows(), X.cols());
   for (Eigen::Index i = 0; i < X.rows(); ++i)
-    for (int j = 0; j < 3; ++j) out.row(3 * i + j) = X.row(i).cast<float>();
+    for (int j = 0; j < 3; ++j)
+      out.row(3 * i + j) = X.row(i).cast<float>();
 }
 
 void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMatrixXf& N)
@@ -29,11 +33,16 @@ void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMat
   const bool have_corner = data.F_normals_corner.rows() == 3 * nf && data.F_normals_corner.cols() == 3;
   const bool have_face = data.F_normals.rows() == nf && data.F_normals.cols() == 3;
   const bool have_vertex = data.V_normals.rows() == data.V.rows() && data.V_normals.cols() == 3;
-  if (have_corner) N = data.F_normals_corner.cast<float>();
-  else if (have_face && (face_based || !have_vertex)) expand_per_face(data.F_normals, N);
-  else if (have_vertex) expand_per_vertex(data.V_normals, data.F, N);
-  else N.setZero(3 * nf, 3);
-  if (invert) N = -N;
+  if (have_corner)
+    N = data.F_normals_corner.cast<float>();
+  else if (have_face && (face_based || !have_vertex))
+    expand_per_face(data.F_normals, N);
+  else if (have_vertex)
+    expand_per_vertex(data.V_normals, data.F, N);
+  else
+    N.setZero(3 * nf, 3);
+  if (invert)
+    N = -N;
 }
 
 void corner_colors(const Eigen::MatrixXd& C, const Eigen::MatrixXi& F, Eigen::Index vertex_count,
@@ -43,9 +52,10 @@ void corner_colors(const Eigen::MatrixXd& C, const Eigen::MatrixXi& F, Eigen::In
     expand_per_vertex(C, F, out);
     return;
   }
-  const Eigen::RowVector3f colour = (C.cols() == 3 && C.rows() == 1 ? Eigen::RowVector3d(C.row(0)) : fallback).cast<float>();
+  const Eigen::RowVector3f colour =
+      (C.cols() == 3 && C.rows() == 1 ? Eigen::RowVector3d(C.row(0)) : fallback).cast<float>();
   out.resize(3 * F.rows(), 3);
   out.rowwise() = colour;
 }
 
-}  // namespace meshview
+} // namespace meshview

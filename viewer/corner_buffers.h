@@ -33,4 +33,4 @@ void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMat
 void corner_colors(const Eigen::MatrixXd& C, const Eigen::MatrixXi& F, Eigen::Index vertex_count,
                    const Eigen::RowVector3d& fallback, RowMatrixXf& out);
 
-}  // namespace meshview
+} // namespace meshview

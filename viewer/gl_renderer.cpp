@@ -111,7 +111,8 @@ GLuint compile_shader(GLenum type, const char* source, std::string& error)
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) return shader;
+  if (ok == GL_TRUE)
+    return shader;
   GLint length = 0;
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
@@ -127,7 +128,8 @@ GLuint link_program(const char* vertex_source, const char* fragment_source,
                     const std::vector<const char*>& attributes, std::string& error)
 {
   const GLuint vs = compile_shader(GL_VERTEX_SHADER, vertex_source, error);
-  if (vs == 0) return 0;
+  if (vs == 0)
+    return 0;
   const GLuint fs = compile_shader(GL_FRAGMENT_SHADER, fragment_source, error);
   if (fs == 0) {
     glDeleteShader(vs);
@@ -137,14 +139,16 @@ GLuint link_program(const char* vertex_source, const char* fragment_source,
   glAttachShader(program, vs);
   glAttachShader(program, fs);
   // GLSL 150 has no layout locations for inputs, so they are fixed here.
-  for (size_t i = 0; i < attributes.size(); ++i) glBindAttribLocation(program, static_cast<GLuint>(i), attributes[i]);
+  for (size_t i = 0; i < attributes.size(); ++i)
+    glBindAttribLocation(program, static_cast<GLuint>(i), attributes[i]);
   glBindFragDataLocation(program, 0, "frag_color");
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok == GL_TRUE) return program;
+  if (ok == GL_TRUE)
+    return program;
   GLint length = 0;
   glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
@@ -159,13 +163,15 @@ void attach_attribute(GLuint location, GLuint vbo, GLint components, GLsizei str
 {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   glEnableVertexAttribArray(location);
-  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offset));
 }
 
 // Replaces the store of vbo with the rows of M. Zero rows upload nothing.
 void upload(GLuint vbo, const RowMatrixXf& M)
 {
-  if (M.size() == 0) return;
+  if (M.size() == 0)
+    return;
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(M.size() * sizeof(float)), M.data(), GL_DYNAMIC_DRAW);
 }
@@ -179,15 +185,18 @@ const Eigen::RowVector3d fallback_ambient(0.2, 0.2, 0.2);
 const Eigen::RowVector3d fallback_diffuse(0.8, 0.8, 0.8);
 const Eigen::RowVector3d fallback_specular(0.3, 0.3, 0.3);
 
-}  // namespace
+} // namespace
 
 bool create_gl_resources(GlResources& gl, std::string& error)
 {
   gl.mesh_program = link_program(mesh_vertex_shader, mesh_fragment_shader,
                                  {"a_position", "a_normal", "a_ambient", "a_diffuse", "a_specular"}, error);
-  if (gl.mesh_program == 0) return false;
-  gl.point_program = link_program(point_vertex_shader, point_fragment_shader, {"a_position", "a_color"}, error);
-  if (gl.point_program == 0) return false;
+  if (gl.mesh_program == 0)
+    return false;
+  gl.point_program =
+      link_program(point_vertex_shader, point_fragment_shader, {"a_position", "a_color"}, error);
+  if (gl.point_program == 0)
+    return false;
 
   GLuint buffers[6];
   glGenBuffers(6, buffers);
@@ -200,8 +209,10 @@ bool create_gl_resources(GlResources& gl, std::string& error)
 
   glGenVertexArrays(1, &gl.mesh_vao);
   glBindVertexArray(gl.mesh_vao);
-  const GLuint mesh_vbos[] = {gl.position_vbo, gl.normal_vbo, gl.ambient_vbo, gl.diffuse_vbo, gl.specular_vbo};
-  for (GLuint i = 0; i < 5; ++i) attach_attribute(i, mesh_vbos[i], 3, 0, 0);
+  const GLuint mesh_vbos[] = {gl.position_vbo, gl.normal_vbo, gl.ambient_vbo, gl.diffuse_vbo,
+                              gl.specular_vbo};
+  for (GLuint i = 0; i < 5; ++i)
+    attach_attribute(i, mesh_vbos[i], 3, 0, 0);
 
   glGenVertexArrays(1, &gl.point_vao);
   glBindVertexArray(gl.point_vao);
@@ -215,7 +226,8 @@ bool create_gl_resources(GlResources& gl, std::string& error)
 
 void destroy_gl_resources(GlResources& gl)
 {
-  const GLuint buffers[] = {gl.position_vbo, gl.normal_vbo, gl.ambient_vbo, gl.diffuse_vbo, gl.specular_vbo, gl.point_vbo};
+  const GLuint buffers[] = {gl.position_vbo, gl.normal_vbo,   gl.ambient_vbo,
+                            gl.diffuse_vbo,  gl.specular_vbo, gl.point_vbo};
   glDeleteBuffers(6, buffers);
   const GLuint arrays[] = {gl.mesh_vao, gl.point_vao};
   glDeleteVertexArrays(2, arrays);
@@ -228,19 +240,22 @@ void destroy_gl_resources(GlResources& gl)
 void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core)
 {
   using D = ViewerData;
-  if (data.dirty == D::DIRTY_NONE) return;
+  if (data.dirty == D::DIRTY_NONE)
+    return;
 
   const unsigned int corner_bits = D::DIRTY_POSITION | D::DIRTY_FACE | D::DIRTY_NORMAL | D::DIRTY_AMBIENT |
                                    D::DIRTY_DIFFUSE | D::DIRTY_SPECULAR;
   unsigned int dirty = data.dirty;
   // All corner buffers must hold the same number of corners, so a change of
   // faces renews every one of them, even when only some bits were set.
-  if ((dirty & D::DIRTY_FACE) || 3 * data.F.rows() != gl.mesh_vertex_count) dirty |= corner_bits;
+  if ((dirty & D::DIRTY_FACE) || 3 * data.F.rows() != gl.mesh_vertex_count)
+    dirty |= corner_bits;
 
   if (dirty & corner_bits) {
     const bool drawable = data.V.cols() == 3 && faces_index_vertices(data.F, data.V.rows());
     if (!drawable) {
-      if (data.F.rows() > 0) std::cerr << "ERROR (draw): The faces refer to vertices that do not exist." << std::endl;
+      if (data.F.rows() > 0)
+        std::cerr << "ERROR (draw): The faces refer to vertices that do not exist." << std::endl;
       gl.mesh_vertex_count = 0;
     } else {
       RowMatrixXf M;
@@ -294,7 +309,8 @@ void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio
     set_uniform(gl.mesh_program, "u_model_view", model_view);
     set_uniform(gl.mesh_program, "u_proj", proj);
     const Eigen::Matrix3f normal_matrix = model_view.topLeftCorner<3, 3>().inverse().transpose();
-    glUniformMatrix3fv(glGetUniformLocation(gl.mesh_program, "u_normal_matrix"), 1, GL_FALSE, normal_matrix.data());
+    glUniformMatrix3fv(glGetUniformLocation(gl.mesh_program, "u_normal_matrix"), 1, GL_FALSE,
+                       normal_matrix.data());
     glUniform4fv(glGetUniformLocation(gl.mesh_program, "u_line_color"), 1, core.line_color.data());
     glUniform1i(glGetUniformLocation(gl.mesh_program, "u_orthographic"), core.orthographic ? 1 : 0);
     glUniform1f(glGetUniformLocation(gl.mesh_program, "u_shininess"), shininess);
@@ -320,7 +336,8 @@ void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio
   }
 
   if (gl.point_count > 0) {
-    if (!core.depth_test) glDisable(GL_DEPTH_TEST);
+    if (!core.depth_test)
+      glDisable(GL_DEPTH_TEST);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glUseProgram(gl.point_program);
     set_uniform(gl.point_program, "u_mvp", proj * model_view);
@@ -333,4 +350,4 @@ void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio
   glUseProgram(0);
 }
 
-}  // namespace meshview
+} // namespace meshview

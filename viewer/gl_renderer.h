@@ -43,4 +43,4 @@ void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core
 // which the caller has cleared. pixel_ratio scales the point size for HiDPI.
 void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio);
 
-}  // namespace meshview
+} // namespace meshview

@@ -23,7 +23,8 @@ void per_corner_normals(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, doub
   N.setZero(3 * F.rows(), 3);
   for (Eigen::Index i = 0; i < F.rows(); ++i) {
     const Eigen::RowVector3d own = face_normals.row(i);
-    if (own.squaredNorm() == 0.0) continue;
+    if (own.squaredNorm() == 0.0)
+      continue;
     for (int j = 0; j < 3; ++j) {
       const int v = F(i, j);
       Eigen::RowVector3d sum = own;
@@ -31,13 +32,16 @@ void per_corner_normals(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, doub
         const int f = faces(k);
         // Face i is already in the sum; skipping it also keeps a face that
         // names v twice from counting twice.
-        if (f == i) continue;
-        if (face_normals.row(f).dot(own) > min_cosine) sum += face_normals.row(f);
+        if (f == i)
+          continue;
+        if (face_normals.row(f).dot(own) > min_cosine)
+          sum += face_normals.row(f);
       }
       const double length = sum.norm();
-      if (length > 1e-12) N.row(3 * i + j) = sum / length;
+      if (length > 1e-12)
+        N.row(3 * i + j) = sum / length;
     }
   }
 }
 
-}  // namespace meshview
+} // namespace meshview

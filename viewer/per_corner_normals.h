@@ -16,4 +16,4 @@ namespace meshview {
 void per_corner_normals(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, double crease_angle_degrees,
                         Eigen::MatrixXd& N);
 
-}  // namespace meshview
+} // namespace meshview

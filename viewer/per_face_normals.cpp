@@ -15,8 +15,9 @@ void per_face_normals(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen:
     const double length = n.norm();
     // Comparing with zero alone would let subnormal lengths through and
     // their reciprocal overflow to infinity.
-    if (length > 1e-300) N.row(i) = (n / length).transpose();
+    if (length > 1e-300)
+      N.row(i) = (n / length).transpose();
   }
 }
 
-}  // namespace meshview
+} // namespace meshview

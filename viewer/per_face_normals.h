@@ -10,4 +10,4 @@ namespace meshview {
 // adds nothing to the sums that build vertex and corner normals.
 void per_face_normals(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::MatrixXd& N);
 
-}  // namespace meshview
+} // namespace meshview

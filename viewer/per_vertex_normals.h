@@ -9,4 +9,4 @@ namespace meshview {
 // face of positive area gets (0,0,0) rather than NaN.
 void per_vertex_normals(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::MatrixXd& N);
 
-}  // namespace meshview
+} // namespace meshview

@@ -32,7 +32,8 @@ struct FitCase {
 
 void PrintTo(const FitCase& c, std::ostream* os)
 {
-  *os << "box " << c.lo.transpose() << " to " << c.hi.transpose() << " in " << c.viewport(2) << "x" << c.viewport(3);
+  *os << "box " << c.lo.transpose() << " to " << c.hi.transpose() << " in " << c.viewport(2) << "x"
+      << c.viewport(3);
 }
 
 class CameraFit : public testing::TestWithParam<FitCase> {};
@@ -42,16 +43,18 @@ TEST_P(CameraFit, WholeBoxIsVisibleAtAnyRotationAndFillsAFairPart)
   const FitCase c = GetParam();
   Eigen::MatrixXd V(8, 3);
   const auto corners = box_corners(c.lo, c.hi);
-  for (int i = 0; i < 8; ++i) V.row(i) = corners[i].cast<double>().transpose();
+  for (int i = 0; i < 8; ++i)
+    V.row(i) = corners[i].cast<double>().transpose();
 
   const Eigen::Quaternionf rotations[] = {
-      Eigen::Quaternionf::Identity(), Eigen::Quaternionf(Eigen::AngleAxisf(0.8f, Eigen::Vector3f(1, 1, 0).normalized())),
+      Eigen::Quaternionf::Identity(),
+      Eigen::Quaternionf(Eigen::AngleAxisf(0.8f, Eigen::Vector3f(1, 1, 0).normalized())),
       Eigen::Quaternionf(Eigen::AngleAxisf(2.5f, Eigen::Vector3f(0, 1, 1).normalized()))};
   for (bool ortho : {false, true}) {
     for (const Eigen::Quaternionf& q : rotations) {
       ViewerCore core;
       core.viewport = c.viewport;
-      core.camera_zoom = 3.0f;  // a fit must undo earlier zoom and pan
+      core.camera_zoom = 3.0f; // a fit must undo earlier zoom and pan
       core.camera_translation << 5, 5, 5;
       core.align_camera_center(V);
       core.orthographic = ortho;
@@ -72,9 +75,9 @@ TEST_P(CameraFit, WholeBoxIsVisibleAtAnyRotationAndFillsAFairPart)
 INSTANTIATE_TEST_SUITE_P(
     Boxes, CameraFit,
     testing::Values(FitCase{{-1, -1, -1}, {1, 1, 1}, {0, 0, 1280, 800}},
-                    FitCase{{100, 200, -5}, {100.1f, 200.3f, -4.8f}, {0, 0, 1280, 800}},  // small and far off
+                    FitCase{{100, 200, -5}, {100.1f, 200.3f, -4.8f}, {0, 0, 1280, 800}}, // small and far off
                     FitCase{{-50, 0, 0}, {50, 1, 1}, {0, 0, 400, 900}},  // long and thin in a tall window
-                    FitCase{{0, 0, 0}, {3, 2, 0}, {0, 0, 2560, 1600}}));  // flat
+                    FitCase{{0, 0, 0}, {3, 2, 0}, {0, 0, 2560, 1600}})); // flat
 
 TEST(CameraFit, EmptyOrPointlikeInputKeepsTheCurrentFit)
 {
@@ -91,7 +94,7 @@ TEST(CameraFit, EmptyOrPointlikeInputKeepsTheCurrentFit)
 TEST(CameraProjection, OrthographicMatchesPerspectiveSizeAtTheCentre)
 {
   ViewerCore core;
-  const Eigen::Vector3f p(0.7f, -0.4f, 0.0f);  // in the plane through the origin facing the camera
+  const Eigen::Vector3f p(0.7f, -0.4f, 0.0f); // in the plane through the origin facing the camera
   const Eigen::Vector3f persp = to_ndc(core, p);
   core.orthographic = true;
   const Eigen::Vector3f ortho = to_ndc(core, p);
@@ -121,4 +124,4 @@ TEST(Trackball, NoDragNoTurnAndTheGrabbedPointFollows)
   EXPECT_LT(Eigen::AngleAxisf(q).angle(), 0.1f);
 }
 
-}  // namespace
+} // namespace

@@ -30,11 +30,13 @@ TEST_F(TwoFaces, ExpansionsPutCornerJOfFaceIAtRow3iPlusJ)
   meshview::expand_per_vertex(data.V, data.F, out);
   ASSERT_EQ(out.rows(), 6);
   for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(out.row(3 * i + j), data.V.row(data.F(i, j)).cast<float>());
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(out.row(3 * i + j), data.V.row(data.F(i, j)).cast<float>());
 
   meshview::expand_per_face(data.F_normals, out);
   ASSERT_EQ(out.rows(), 6);
-  for (int r = 0; r < 6; ++r) EXPECT_EQ(out.row(r), data.F_normals.row(r / 3).cast<float>());
+  for (int r = 0; r < 6; ++r)
+    EXPECT_EQ(out.row(r), data.F_normals.row(r / 3).cast<float>());
 }
 
 TEST_F(TwoFaces, CornerNormalsPreferGivenCornersThenFaceBasedThenVertex)
@@ -48,8 +50,8 @@ TEST_F(TwoFaces, CornerNormalsPreferGivenCornersThenFaceBasedThenVertex)
     const RowMatrixXf* expected;
     float sign;
   };
-  for (const Case& c : {Case{false, false, &vertex, 1}, Case{true, false, &face, 1}, Case{false, true, &vertex, -1},
-                        Case{true, true, &face, -1}}) {
+  for (const Case& c : {Case{false, false, &vertex, 1}, Case{true, false, &face, 1},
+                        Case{false, true, &vertex, -1}, Case{true, true, &face, -1}}) {
     meshview::corner_normals(data, c.face_based, c.invert, N);
     EXPECT_EQ(N, c.sign * *c.expected) << c.face_based << c.invert;
   }
@@ -65,7 +67,7 @@ TEST_F(TwoFaces, CornerNormalsPreferGivenCornersThenFaceBasedThenVertex)
 TEST_F(TwoFaces, BadlySizedNormalsOrColoursFallBackInsteadOfReadingPastTheEnd)
 {
   RowMatrixXf N;
-  data.V_normals.resize(3, 3);  // edited by hand to a wrong size
+  data.V_normals.resize(3, 3); // edited by hand to a wrong size
   meshview::corner_normals(data, false, false, N);
   RowMatrixXf face;
   meshview::expand_per_face(data.F_normals, face);
@@ -97,7 +99,8 @@ TEST(FacesIndexVertices, RejectsIndicesOutsideTheVertexRange)
                         {(Eigen::MatrixXi(1, 3) << 0, 1, 3).finished(), false},
                         {(Eigen::MatrixXi(1, 3) << -1, 1, 2).finished(), false},
                         {(Eigen::MatrixXi(1, 4) << 0, 1, 2, 0).finished(), false}};
-  for (const Case& c : cases) EXPECT_EQ(meshview::faces_index_vertices(c.F, 3), c.ok) << c.F;
+  for (const Case& c : cases)
+    EXPECT_EQ(meshview::faces_index_vertices(c.F, 3), c.ok) << c.F;
 }
 
-}  // namespace
+} // namespace

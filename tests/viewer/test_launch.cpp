@@ -13,12 +13,14 @@ class UnsetEnv {
 public:
   explicit UnsetEnv(const char* name) : name_(name)
   {
-    if (const char* value = std::getenv(name)) saved_ = value;
+    if (const char* value = std::getenv(name))
+      saved_ = value;
     unsetenv(name);
   }
   ~UnsetEnv()
   {
-    if (saved_) setenv(name_, saved_->c_str(), 1);
+    if (saved_)
+      setenv(name_, saved_->c_str(), 1);
   }
   UnsetEnv(const UnsetEnv&) = delete;
   UnsetEnv& operator=(const UnsetEnv&) = delete;
@@ -50,4 +52,4 @@ TEST(Launch, WithoutADisplayPrintsOneErrorLineAndReturnsFalse)
   EXPECT_EQ(err, "");
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,8 @@ void tilted_fan(Eigen::MatrixXd& V, Eigen::MatrixXi& F)
 {
   V.resize(5, 3);
   const double xy[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}};
-  for (int i = 0; i < 5; ++i) V.row(i) << xy[i][0], xy[i][1], 0.3 * xy[i][0] + 0.2 * xy[i][1];
+  for (int i = 0; i < 5; ++i)
+    V.row(i) << xy[i][0], xy[i][1], 0.3 * xy[i][0] + 0.2 * xy[i][1];
   F.resize(4, 3);
   F << 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4;
 }
@@ -44,9 +45,9 @@ TEST(PerFaceNormals, RightHandRuleAndZeroForDegenerateFaces)
   Eigen::MatrixXd V(4, 3);
   V << 0, 0, 0, 2, 0, 0, 0, 3, 0, 4, 0, 0;
   Eigen::MatrixXi F(3, 3);
-  F << 0, 1, 2,  // counter-clockwise from +z
-      0, 2, 1,   // clockwise
-      0, 1, 3;   // collinear: no area
+  F << 0, 1, 2, // counter-clockwise from +z
+      0, 2, 1,  // clockwise
+      0, 1, 3;  // collinear: no area
   Eigen::MatrixXd N;
   meshview::per_face_normals(V, F, N);
   ASSERT_EQ(N.rows(), 3);
@@ -61,19 +62,20 @@ TEST(PerVertexNormals, FlatSheetGivesSheetNormalAndIsolatedVertexZero)
   Eigen::MatrixXi F;
   tilted_fan(V, F);
   V.conservativeResize(6, 3);
-  V.row(5) << 7, 7, 7;  // used by no face
+  V.row(5) << 7, 7, 7; // used by no face
   Eigen::MatrixXd N;
   meshview::per_vertex_normals(V, F, N);
   ASSERT_EQ(N.rows(), 6);
   const Eigen::RowVector3d sheet = Eigen::RowVector3d(-0.3, -0.2, 1).normalized();
-  for (int v = 0; v < 5; ++v) expect_row_near(sheet, N.row(v), "sheet vertex");
+  for (int v = 0; v < 5; ++v)
+    expect_row_near(sheet, N.row(v), "sheet vertex");
   expect_row_near({0, 0, 0}, N.row(5), "isolated vertex");
 }
 
 TEST(VertexFaceAdjacency, ListsEachFaceUnderEachOfItsVertices)
 {
   Eigen::MatrixXi F(3, 3);
-  F << 0, 1, 2, 2, 1, 3, 3, 3, 0;  // the last face names vertex 3 twice
+  F << 0, 1, 2, 2, 1, 3, 3, 3, 0; // the last face names vertex 3 twice
   Eigen::VectorXi offsets, faces;
   meshview::vertex_face_adjacency(F, 5, offsets, faces);
   ASSERT_EQ(offsets.size(), 6);
@@ -96,14 +98,15 @@ TEST(PerCornerNormals, FlatSheetsGiveTheSheetNormalAtEveryCorner)
     meshview::per_corner_normals(V, F, crease, N);
     ASSERT_EQ(N.rows(), 12);
     ASSERT_EQ(N.cols(), 3);
-    for (int c = 0; c < 12; ++c) expect_row_near(sheet, N.row(c), "corner");
+    for (int c = 0; c < 12; ++c)
+      expect_row_near(sheet, N.row(c), "corner");
   }
 }
 
 struct FoldCase {
   double fold_degrees;
   double crease_degrees;
-  bool smooth;  // whether the corners on the shared edge are averaged
+  bool smooth; // whether the corners on the shared edge are averaged
 };
 
 void PrintTo(const FoldCase& c, std::ostream* os)
@@ -136,8 +139,9 @@ TEST_P(PerCornerNormalsFold, SharedCornersAverageOnlyBelowTheCrease)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folds, PerCornerNormalsFold,
-                         testing::Values(FoldCase{30, 20, false}, FoldCase{30, 45, true}, FoldCase{90, 60, false},
-                                         FoldCase{90, 100, true}, FoldCase{10, 11, true}, FoldCase{10, 9, false},
+                         testing::Values(FoldCase{30, 20, false}, FoldCase{30, 45, true},
+                                         FoldCase{90, 60, false}, FoldCase{90, 100, true},
+                                         FoldCase{10, 11, true}, FoldCase{10, 9, false},
                                          FoldCase{40, 0, false}));
 
 TEST(PerCornerNormals, DegenerateFaceGivesZeroNotNaN)
@@ -146,17 +150,19 @@ TEST(PerCornerNormals, DegenerateFaceGivesZeroNotNaN)
   Eigen::MatrixXi F;
   folded_pair(20, V, F);
   V.conservativeResize(5, 3);
-  V.row(4) << 2, 0, 0;  // on the line through vertices 0 and 1
+  V.row(4) << 2, 0, 0; // on the line through vertices 0 and 1
   F.conservativeResize(3, 3);
   F.row(2) << 0, 1, 4;
   Eigen::MatrixXd N;
   meshview::per_corner_normals(V, F, 45, N);
   ASSERT_EQ(N.rows(), 9);
   EXPECT_TRUE(N.allFinite());
-  for (int c = 6; c < 9; ++c) expect_row_near({0, 0, 0}, N.row(c), "degenerate corner");
+  for (int c = 6; c < 9; ++c)
+    expect_row_near({0, 0, 0}, N.row(c), "degenerate corner");
   // The zero-area face must not disturb its neighbours.
   const double a = 20 * pi / 180.0;
-  const Eigen::RowVector3d mean = (Eigen::RowVector3d(0, 0, 1) + Eigen::RowVector3d(0, std::sin(a), std::cos(a))).normalized();
+  const Eigen::RowVector3d mean =
+      (Eigen::RowVector3d(0, 0, 1) + Eigen::RowVector3d(0, std::sin(a), std::cos(a))).normalized();
   expect_row_near(mean, N.row(0), "neighbour corner");
 }
 
@@ -167,4 +173,4 @@ TEST(PerCornerNormals, EmptyMeshGivesEmptyOutput)
   EXPECT_EQ(N.rows(), 0);
 }
 
-}  // namespace
+} // namespace

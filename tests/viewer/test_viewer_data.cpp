@@ -8,9 +8,10 @@ namespace {
 
 using meshview::ViewerData;
 
-const std::string size_error =
-    "ERROR (set_mesh): The new mesh has a different number of vertices/faces. Please clear the mesh before plotting.\n";
-const std::string normals_error = "ERROR (set_normals): Please provide a normal per face, per corner or per vertex.\n";
+const std::string size_error = "ERROR (set_mesh): The new mesh has a different number of vertices/faces. "
+                               "Please clear the mesh before plotting.\n";
+const std::string normals_error =
+    "ERROR (set_normals): Please provide a normal per face, per corner or per vertex.\n";
 
 // Two triangles of a unit square in z = 0, counter-clockwise from +z.
 struct SquareData : testing::Test {
@@ -26,8 +27,7 @@ struct SquareData : testing::Test {
 };
 
 // Runs f and returns what it wrote to std::cerr.
-template <class Function>
-std::string stderr_of(Function f)
+template <class Function> std::string stderr_of(Function f)
 {
   testing::internal::CaptureStderr();
   f();
@@ -37,7 +37,7 @@ std::string stderr_of(Function f)
 TEST(ViewerDataEmpty, SetMeshTakesAnyMeshWithNormalsAndColours)
 {
   ViewerData data;
-  Eigen::MatrixXd V2(3, 2);  // planar input, padded with z = 0
+  Eigen::MatrixXd V2(3, 2); // planar input, padded with z = 0
   V2 << 0, 0, 2, 0, 0, 2;
   Eigen::MatrixXi F(1, 3);
   F << 0, 1, 2;
@@ -52,14 +52,16 @@ TEST(ViewerDataEmpty, SetMeshTakesAnyMeshWithNormalsAndColours)
   EXPECT_TRUE(data.F_normals.isApprox(Eigen::RowVector3d(0, 0, 1)));
   EXPECT_TRUE(data.V_normals.isApprox(Eigen::RowVector3d(0, 0, 1).replicate(3, 1)));
   EXPECT_EQ(data.F_normals_corner.rows(), 0);
-  for (const Eigen::MatrixXd* c : {&data.V_material_ambient, &data.V_material_diffuse, &data.V_material_specular}) {
+  for (const Eigen::MatrixXd* c :
+       {&data.V_material_ambient, &data.V_material_diffuse, &data.V_material_specular}) {
     EXPECT_EQ(c->rows(), 3);
     EXPECT_EQ(c->cols(), 3);
   }
   // Ambient must be darker than diffuse, or unlit sides would glare.
   EXPECT_LT(data.V_material_ambient.row(0).sum(), data.V_material_diffuse.row(0).sum());
-  const unsigned int expected = ViewerData::DIRTY_POSITION | ViewerData::DIRTY_FACE | ViewerData::DIRTY_NORMAL |
-                                ViewerData::DIRTY_AMBIENT | ViewerData::DIRTY_DIFFUSE | ViewerData::DIRTY_SPECULAR;
+  const unsigned int expected = ViewerData::DIRTY_POSITION | ViewerData::DIRTY_FACE |
+                                ViewerData::DIRTY_NORMAL | ViewerData::DIRTY_AMBIENT |
+                                ViewerData::DIRTY_DIFFUSE | ViewerData::DIRTY_SPECULAR;
   EXPECT_EQ(data.dirty, expected);
 }
 
@@ -102,7 +104,7 @@ TEST_F(SquareData, SameSizeReplacesPositionsRecomputesNormalsKeepsColours)
   data.set_colors(C);
   data.dirty = ViewerData::DIRTY_NONE;
 
-  Eigen::MatrixXd turned = V;  // the square stood up into the plane y = 0
+  Eigen::MatrixXd turned = V; // the square stood up into the plane y = 0
   turned.col(2) = V.col(1);
   turned.col(1).setZero();
   data.set_mesh(turned, F);
@@ -119,9 +121,9 @@ TEST_F(SquareData, ClearEmptiesEverythingAndAllowsANewSize)
   data.set_points(Eigen::MatrixXd::Zero(2, 3), Eigen::MatrixXd::Ones(1, 3));
   data.clear();
   EXPECT_EQ(data.dirty, ViewerData::DIRTY_ALL);
-  for (const Eigen::MatrixXd* m : {&data.V, &data.F_normals, &data.V_normals, &data.F_normals_corner,
-                                   &data.V_material_ambient, &data.V_material_diffuse, &data.V_material_specular,
-                                   &data.points})
+  for (const Eigen::MatrixXd* m :
+       {&data.V, &data.F_normals, &data.V_normals, &data.F_normals_corner, &data.V_material_ambient,
+        &data.V_material_diffuse, &data.V_material_specular, &data.points})
     EXPECT_EQ(m->rows(), 0);
   EXPECT_EQ(data.F.rows(), 0);
 
@@ -142,7 +144,8 @@ struct NormalsCase {
 TEST_F(SquareData, SetNormalsPicksTheKindByRowCount)
 {
   // #F = 2, 3*#F = 6, #V = 4 are all distinct here.
-  const NormalsCase cases[] = {{2, &ViewerData::F_normals}, {6, &ViewerData::F_normals_corner}, {4, &ViewerData::V_normals}};
+  const NormalsCase cases[] = {
+      {2, &ViewerData::F_normals}, {6, &ViewerData::F_normals_corner}, {4, &ViewerData::V_normals}};
   for (const NormalsCase& c : cases) {
     SetUp();
     Eigen::MatrixXd N = Eigen::MatrixXd::Random(c.rows, 3);
@@ -164,8 +167,8 @@ TEST_F(SquareData, PerFaceOrVertexNormalsReplaceEarlierCornerNormals)
 TEST_F(SquareData, SetNormalsRefusesOtherSizes)
 {
   const Eigen::MatrixXd before_face = data.F_normals, before_vertex = data.V_normals;
-  for (const Eigen::MatrixXd& N : {Eigen::MatrixXd(Eigen::MatrixXd::Ones(5, 3)), Eigen::MatrixXd(Eigen::MatrixXd::Ones(4, 2)),
-                                    Eigen::MatrixXd(0, 3)}) {
+  for (const Eigen::MatrixXd& N : {Eigen::MatrixXd(Eigen::MatrixXd::Ones(5, 3)),
+                                   Eigen::MatrixXd(Eigen::MatrixXd::Ones(4, 2)), Eigen::MatrixXd(0, 3)}) {
     EXPECT_EQ(stderr_of([&] { data.set_normals(N); }), normals_error);
     EXPECT_EQ(data.F_normals, before_face);
     EXPECT_EQ(data.V_normals, before_vertex);
@@ -221,7 +224,8 @@ TEST_F(SquareData, SetPointsRefusesMismatchedColours)
   const Eigen::MatrixXd P = Eigen::MatrixXd::Zero(3, 3);
   data.set_points(P, Eigen::MatrixXd::Ones(1, 3));
   data.dirty = ViewerData::DIRTY_NONE;
-  for (const Eigen::MatrixXd& C : {Eigen::MatrixXd(Eigen::MatrixXd::Ones(2, 3)), Eigen::MatrixXd(Eigen::MatrixXd::Ones(3, 2))}) {
+  for (const Eigen::MatrixXd& C :
+       {Eigen::MatrixXd(Eigen::MatrixXd::Ones(2, 3)), Eigen::MatrixXd(Eigen::MatrixXd::Ones(3, 2))}) {
     const std::string err = stderr_of([&] { data.set_points(P, C); });
     EXPECT_EQ(err.rfind("ERROR (set_points): ", 0), 0u) << err;
     EXPECT_EQ(data.points.rightCols(3), Eigen::MatrixXd::Ones(3, 3));
@@ -242,4 +246,4 @@ TEST_F(SquareData, SetColorsTakesOnePerVertexOrOneForAll)
   EXPECT_EQ(data.V_material_diffuse, each);
 }
 
-}  // namespace
+} // namespace

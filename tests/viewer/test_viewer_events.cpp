@@ -71,7 +71,8 @@ TEST_F(KeyRecorder, CodesAbove255AndUnknownAreNotPassedOn)
 {
   answer = true;
   // 321 would narrow to 'A', 347 to '['.
-  for (int key : {GLFW_KEY_UNKNOWN, 256, GLFW_KEY_F1, GLFW_KEY_KP_1, GLFW_KEY_RIGHT, GLFW_KEY_RIGHT_SUPER, GLFW_KEY_LAST}) {
+  for (int key : {GLFW_KEY_UNKNOWN, 256, GLFW_KEY_F1, GLFW_KEY_KP_1, GLFW_KEY_RIGHT, GLFW_KEY_RIGHT_SUPER,
+                  GLFW_KEY_LAST}) {
     viewer.key_down(key, 0);
     EXPECT_FALSE(viewer.key_up(key, 0)) << key;
   }
@@ -103,7 +104,7 @@ TEST(ViewerEvents, EmptySlotsAreSkipped)
 struct ToggleCase {
   char letter;
   bool ViewerCore::*flag;
-  unsigned int dirty;  // bits the toggle must add
+  unsigned int dirty; // bits the toggle must add
 };
 
 TEST(ViewerCommands, LettersToggleTheirSwitchInEitherCase)
@@ -134,7 +135,8 @@ TEST(ViewerCommands, ZSnapsRotationToIdentity)
 {
   for (char typed : {'z', 'Z'}) {
     Viewer viewer;
-    viewer.core.trackball_angle = Eigen::Quaternionf(Eigen::AngleAxisf(1.0f, Eigen::Vector3f(1, 2, 3).normalized()));
+    viewer.core.trackball_angle =
+        Eigen::Quaternionf(Eigen::AngleAxisf(1.0f, Eigen::Vector3f(1, 2, 3).normalized()));
     EXPECT_TRUE(viewer.key_pressed(static_cast<unsigned char>(typed), 0));
     EXPECT_TRUE(viewer.core.trackball_angle.isApprox(Eigen::Quaternionf::Identity())) << typed;
   }
@@ -175,15 +177,17 @@ std::string core_state(const ViewerCore& c)
 {
   std::ostringstream s;
   s << c.show_lines << c.show_faces << c.depth_test << c.orthographic << c.is_animating << c.invert_normals
-    << c.face_based << ' ' << c.point_size << ' ' << c.line_width << ' ' << c.trackball_angle.coeffs().transpose()
-    << ' ' << c.camera_zoom << ' ' << c.camera_translation.transpose() << ' ' << c.camera_base_zoom << ' '
+    << c.face_based << ' ' << c.point_size << ' ' << c.line_width << ' '
+    << c.trackball_angle.coeffs().transpose() << ' ' << c.camera_zoom << ' '
+    << c.camera_translation.transpose() << ' ' << c.camera_base_zoom << ' '
     << c.camera_base_translation.transpose() << ' ' << c.background_color.transpose();
   return s.str();
 }
 
 TEST(ViewerCommands, OtherCharactersChangeNothing)
 {
-  for (unsigned int c : {unsigned('['), unsigned(']'), unsigned('q'), unsigned('1'), unsigned(' '), 0x00E9u, 0x4E2Du}) {
+  for (unsigned int c :
+       {unsigned('['), unsigned(']'), unsigned('q'), unsigned('1'), unsigned(' '), 0x00E9u, 0x4E2Du}) {
     Viewer viewer;
     viewer.core.trackball_angle = Eigen::Quaternionf(Eigen::AngleAxisf(0.5f, Eigen::Vector3f::UnitX()));
     viewer.data.dirty = ViewerData::DIRTY_NONE;
@@ -200,8 +204,8 @@ TEST(ViewerUsage, NamesEveryCommand)
   testing::internal::CaptureStdout();
   viewer.print_usage();
   const std::string out = testing::internal::GetCapturedStdout();
-  for (const char* needle : {"left-drag", "right-drag", "wheel", "Escape", "\n  L ", "\n  T ", "\n  O ", "\n  Z ",
-                             "\n  A ", "\n  I ", "\n  F "})
+  for (const char* needle : {"left-drag", "right-drag", "wheel", "Escape", "\n  L ", "\n  T ", "\n  O ",
+                             "\n  Z ", "\n  A ", "\n  I ", "\n  F "})
     EXPECT_NE(out.find(needle), std::string::npos) << needle;
   EXPECT_EQ(out.find('['), std::string::npos);
 }
@@ -241,7 +245,8 @@ TEST_F(FittedViewer, RightOrMiddleDragPansWithTheCursor)
     for (bool ortho : {false, true}) {
       SetUp();
       viewer.core.orthographic = ortho;
-      viewer.core.trackball_angle = Eigen::Quaternionf(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, 1, 0).normalized()));
+      viewer.core.trackball_angle =
+          Eigen::Quaternionf(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, 1, 0).normalized()));
       viewer.core.camera_zoom = 2.0f;
       const Eigen::Vector2f start = centre_on_screen();
       viewer.mouse_move(600, 400);
@@ -263,8 +268,10 @@ TEST_F(FittedViewer, LeftDragTurnsTheFrontTowardsTheCursor)
     int dx, dy;
     Eigen::Vector3f towards;
   };
-  const Case cases[] = {{100, 0, Eigen::Vector3f::UnitX()}, {-100, 0, -Eigen::Vector3f::UnitX()},
-                        {0, -100, Eigen::Vector3f::UnitY()}, {0, 100, -Eigen::Vector3f::UnitY()}};
+  const Case cases[] = {{100, 0, Eigen::Vector3f::UnitX()},
+                        {-100, 0, -Eigen::Vector3f::UnitX()},
+                        {0, -100, Eigen::Vector3f::UnitY()},
+                        {0, 100, -Eigen::Vector3f::UnitY()}};
   for (const Case& c : cases) {
     SetUp();
     viewer.mouse_move(640, 400);
@@ -320,4 +327,4 @@ TEST_F(FittedViewer, MouseMoveCallbackThatHandlesStopsTheDrag)
   EXPECT_EQ(viewer.core.camera_translation, Eigen::Vector3f::Zero());
 }
 
-}  // namespace
+} // namespace
