@@ -53,8 +53,19 @@ done
 export DISPLAY=":$(head -n 1 "$work/display")"
 unset WAYLAND_DISPLAY
 
+# Under AddressSanitizer the software GL driver is loaded from the start, so
+# it stays mapped at exit and LeakSanitizer can tell its allocations apart.
+here=$(cd "$(dirname "$0")" && pwd)
+asan=$(ldd "$program" | awk '/libasan/ {print $3}')
+preload=
+if [ -n "$asan" ]; then
+  dri=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+  [ -n "$dri" ] && preload="$asan $dri"
+  export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
+
 cd "$work" || exit 1
-"$program" >"$work/console" 2>"$work/stderr" &
+env ${preload:+LD_PRELOAD="$preload"} "$program" >"$work/console" 2>"$work/stderr" &
 program_pid=$!
 
 window=
