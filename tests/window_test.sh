@@ -69,7 +69,7 @@ env ${preload:+LD_PRELOAD="$preload"} "$program" >"$work/console" 2>"$work/stder
 program_pid=$!
 
 window=
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   window=$(xdotool search --onlyvisible --name '^Pelvanor' 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
   kill -0 "$program_pid" 2>/dev/null || die "the program ended before its window opened: $(cat "$work/stderr")"
@@ -95,7 +95,7 @@ corner_is_white() {
 }
 # Takes pictures until the window shows something else than BEFORE.
 shot_after_change() {  # shot_after_change BEFORE AFTER
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     shot "$2"
     [ "$(changed "$1" "$2")" -gt 500 ] && return 0
     sleep 0.1
@@ -103,16 +103,17 @@ shot_after_change() {  # shot_after_change BEFORE AFTER
   return 1
 }
 wait_for_line() {  # wait_for_line TEXT
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     grep -qxF "$1" "$work/console" && return 0
     sleep 0.1
   done
   return 1
 }
 
-# The first frame: the strip on a white background.
-for _ in $(seq 50); do
-  shot "$work/strip.png" && [ "$(ink "$work/strip.png")" -gt 5 ] && break
+# The first frame: the strip on a white background. A window shows black
+# until its first frame is drawn, which takes a while under a sanitizer.
+for _ in $(seq 600); do
+  shot "$work/strip.png" && corner_is_white "$work/strip.png" && break
   sleep 0.1
 done
 check "the background is white" corner_is_white "$work/strip.png"
@@ -132,7 +133,7 @@ check "the title follows the key" bash -c "xdotool getwindowname $window | grep 
 
 xdotool key --window "$window" Escape
 status=
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   if ! kill -0 "$program_pid" 2>/dev/null; then
     wait "$program_pid"
     status=$?
