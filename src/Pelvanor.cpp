@@ -153,7 +153,8 @@ void CopyRows(const std::vector<Eigen::Vector3d>& rows, Eigen::MatrixXd& M)
 
 // For every vertex the rows of F that use it, ascending. A row that passes a
 // reference test holds both vertices of the edge, so scanning the shorter of
-// the two lists finds the same lowest row as scanning all of F.
+// the two lists finds the same lowest row as scanning all of F, in time
+// linear in the faces for meshes of bounded valence.
 struct VertexFaces {
   std::vector<int> start; // rows of vertex v: faces[start[v]] .. faces[start[v+1]-1]
   std::vector<int> faces;
@@ -189,8 +190,8 @@ inline int ReferenceCorner(const Eigen::MatrixXi& F, Eigen::Index j, int A, int 
 }
 
 // The lowest row of F that passes a reference test for the edge A-B, and
-// its reference corner.
-void FindReference(const Eigen::MatrixXi& F, const VertexFaces& index, int A, int B, Eigen::Index& row,
+// its reference corner, by scanning the shorter vertex list of `index`.
+void ScanReference(const Eigen::MatrixXi& F, const VertexFaces& index, int A, int B, Eigen::Index& row,
                    int& corner)
 {
   const size_t a0 = static_cast<size_t>(index.start[static_cast<size_t>(A)]);
@@ -210,6 +211,23 @@ void FindReference(const Eigen::MatrixXi& F, const VertexFaces& index, int A, in
     }
   }
   assert(!"the face being placed holds its own edge");
+}
+
+// The lowest row of F that passes a reference test for the edge A-B, and its
+// reference corner. No row before the first rows of A and B can hold both,
+// so when the later of those two rows holds them, it is the one; in a strip
+// it always does. Other face lists fall back to the vertex lists, built on
+// the first such edge.
+void FindReference(const Eigen::MatrixXi& F, const std::vector<int>& first_row, int A, int B,
+                   VertexFaces& index, Eigen::Index& row, int& corner)
+{
+  row = std::max(first_row[static_cast<size_t>(A)], first_row[static_cast<size_t>(B)]);
+  corner = ReferenceCorner(F, row, A, B);
+  if (corner >= 0)
+    return;
+  if (index.start.empty())
+    BuildVertexFaces(F, static_cast<Eigen::Index>(first_row.size()), index);
+  ScanReference(F, index, A, B, row, corner);
 }
 
 void LayFirstFace(const Eigen::MatrixXd& V, int c0, int c1, int c2, Eigen::MatrixXd& Vuv)
@@ -367,16 +385,16 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
   Vuv = Eigen::MatrixXd::Zero(n, 3);
   if (F.rows() == 0)
     return; // a refused strip: nothing to lay down
-  std::vector<char> flattened(static_cast<size_t>(n), 0);
-  const auto flat = [&](int v) { return flattened[static_cast<size_t>(v)] != 0; };
+  // The row in which each vertex was laid down, which in strip order is the
+  // first row that uses it; -1 while it is not flat yet.
+  std::vector<int> first_row(static_cast<size_t>(n), -1);
+  const auto flat = [&](int v) { return first_row[static_cast<size_t>(v)] >= 0; };
 
   LayFirstFace(V, F(0, 0), F(0, 1), F(0, 2), Vuv);
   for (int c = 0; c < 3; ++c)
-    flattened[static_cast<size_t>(F(0, c))] = 1;
+    first_row[static_cast<size_t>(F(0, c))] = 0;
 
-  VertexFaces index;
-  BuildVertexFaces(F, n, index);
-
+  VertexFaces index; // only for face lists that are not strips
   for (Eigen::Index i = 1; i < F.rows(); ++i) {
     const int nflattened = flat(F(i, 0)) + flat(F(i, 1)) + flat(F(i, 2));
     // The seam of a closed ring brings no new vertex; it stays out of the
@@ -396,44 +414,56 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
       k = 0, a = 1, b = 2;
     }
     const int A = F(i, a), B = F(i, b), K = F(i, k);
-    flattened[static_cast<size_t>(K)] = 1;
+    first_row[static_cast<size_t>(K)] = static_cast<int>(i);
 
     const Eigen::Vector3d KA = V.row(K) - V.row(A);
-    const double d = KA.norm();
-    if (d == 0) {
-      Vuv.row(K) = Vuv.row(A); // K sits on A in space, as at a pointed end
+    const Eigen::Vector3d BA = V.row(B) - V.row(A);
+    const double KA2 = KA.squaredNorm(), BA2 = BA.squaredNorm();
+    const Eigen::Vector2d uvA = Vuv.row(A).head<2>();
+    if (KA2 == 0) {
+      Vuv.row(K).head<2>() = uvA.transpose(); // K sits on A in space, as at a pointed end
       continue;
     }
-    const Eigen::Vector3d BA = V.row(B) - V.row(A);
-    const double lBA = BA.norm();
-    // The cosine and sine of the face's angle at A straight from the dot and
-    // cross products: an arc cosine of the dot product loses digits on the
-    // slivers of very flat strips, and can fall outside [-1, 1] there.
-    // With A on B any angle keeps the sides.
-    double c = 1, s = 0;
-    if (lBA > 0) {
-      const double lengths = lBA * d;
-      c = BA.dot(KA) / lengths;
-      s = BA.cross(KA).norm() / lengths;
-    }
-
     Eigen::Index ref_row;
     int ref_corner;
-    FindReference(F, index, A, B, ref_row, ref_corner);
+    FindReference(F, first_row, A, B, index, ref_row, ref_corner);
     const Eigen::Vector2d R = Vuv.row(F(ref_row, ref_corner)).head<2>();
-    const Eigen::Vector2d uvA = Vuv.row(A).head<2>();
-    const Eigen::Vector2d edge = Vuv.row(B).head<2>().transpose() - uvA;
-    const double edge_length = edge.norm();
-    const Eigen::Vector2d g = edge_length > 0 ? Eigen::Vector2d(edge / edge_length) : Eigen::Vector2d(1, 0);
-    const Eigen::Vector2d q(g.y(), -g.x());
-    Eigen::Vector2d t(c * g.x() - s * g.y(), s * g.x() + c * g.y());
-    const bool s1 = t.dot(q) >= 0;
-    const bool s2 = (R - uvA).dot(q) >= 0;
-    if (s1 == s2) {
-      // Fold the face out on the other side of the shared edge.
-      s = -s;
-      t << c * g.x() - s * g.y(), s * g.x() + c * g.y();
+
+    // K = A + d (cos(phi) g + sin(phi) g turned left), g = e / |e| the edge
+    // from A to B in the plane, phi the face's angle at A. With cos and sin
+    // straight from the dot and cross products, that is A + w (along e +
+    // across e turned left), where along and across come from the face in
+    // space alone and w = |BA| / |e|. An arc cosine of the dot product would
+    // lose digits on the slivers of very flat strips.
+    Eigen::Vector2d e = Vuv.row(B).head<2>().transpose() - uvA;
+    double along, across, w;
+    if (BA2 > 0) {
+      const double inverse_BA2 = 1 / BA2;
+      along = BA.dot(KA) * inverse_BA2;
+      across = std::sqrt(BA.cross(KA).squaredNorm()) * inverse_BA2;
+      // The edge kept its length, so |e| = |BA| to rounding, and one Newton
+      // step gives w to rounding, with no square root waiting on the
+      // vertices just placed.
+      const double ratio = e.squaredNorm() * inverse_BA2;
+      w = std::abs(ratio - 1) < 1e-6 ? 1.5 - 0.5 * ratio : 1 / std::sqrt(ratio);
+      if (!(ratio > 0)) {
+        e << std::sqrt(BA2), 0; // A and B met in the plane: any direction keeps the sides
+        w = 1;
+      }
+    } else {
+      // A on B in space: any direction keeps the sides.
+      along = std::sqrt(KA2);
+      across = 0;
+      w = 1;
+      e << 1, 0;
     }
-    Vuv.row(K).head<2>() = (uvA + d * t).transpose();
+    const Eigen::Vector2d left(-e.y(), e.x());
+    // Fold the face out on the other side of the shared edge from the face it
+    // joins: turned left (counter-clockwise) when the reference point lies
+    // right of the edge or on it. A face without area lies on the edge
+    // either way.
+    const bool reference_left = (R - uvA).dot(left) > 0;
+    const double side = across > 0 && reference_left ? -across : across;
+    Vuv.row(K).head<2>() = (uvA + w * (along * e + side * left)).transpose();
   }
 }
