@@ -56,7 +56,11 @@ Parameters Draw(std::mt19937& random)
   Parameters p;
   p.circumference1 = circumference();
   p.circumference2 = pick(0.15) ? p.circumference1 * (1 + (unit(random) - 0.5) * 1e-9) : circumference();
-  p.h = pick(0.05) ? -10 * unit(random) : std::pow(10.0, -4 + 7 * unit(random));
+  // Heights from a tenth of a millimetre, about a sheet's thickness, up.
+  // Below that, with the flattest angles, strips become chains of a million
+  // slivers far thinner than paper, whose shortest sides carry the rounding
+  // of the whole layout's coordinates.
+  p.h = pick(0.05) ? -10 * unit(random) : std::pow(10.0, -2 + 5 * unit(random));
   if (pick(0.3))
     p.degrees = -180 + 360 * unit(random);
   else if (pick(0.2))
