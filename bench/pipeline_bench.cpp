@@ -103,21 +103,13 @@ void BuildOnly(benchmark::State& state, double cut_angle)
   state.SetItemsProcessed(state.iterations() * Steps(s));
 }
 
+// The unroller, or its straightforward baseline.
+template <void (*Unroll)(const Eigen::MatrixXd&, const Eigen::MatrixXi&, Eigen::MatrixXd&)>
 void Unwarp(benchmark::State& state, double cut_angle)
 {
   Strip s = Build(cut_angle);
   for (auto _ : state) {
-    UnwarpCylinder(s.V, s.F, s.Vuv);
-    benchmark::DoNotOptimize(s.Vuv.data());
-  }
-  state.SetItemsProcessed(state.iterations() * Steps(s));
-}
-
-void ScanUnwarp(benchmark::State& state, double cut_angle)
-{
-  Strip s = Build(cut_angle);
-  for (auto _ : state) {
-    StraightforwardUnwarp(s.V, s.F, s.Vuv);
+    Unroll(s.V, s.F, s.Vuv);
     benchmark::DoNotOptimize(s.Vuv.data());
   }
   state.SetItemsProcessed(state.iterations() * Steps(s));
@@ -158,11 +150,14 @@ void Register()
     const auto unit = name == "1e6" || name == "1e5" ? benchmark::kMillisecond : benchmark::kMicrosecond;
     benchmark::RegisterBenchmark(("Floor/" + name).c_str(), Floor, size.cut_angle)->Unit(unit);
     benchmark::RegisterBenchmark(("Build/" + name).c_str(), BuildOnly, size.cut_angle)->Unit(unit);
-    benchmark::RegisterBenchmark(("Unwarp/" + name).c_str(), Unwarp, size.cut_angle)->Unit(unit);
+    benchmark::RegisterBenchmark(("Unwarp/" + name).c_str(), Unwarp<UnwarpCylinder>, size.cut_angle)
+        ->Unit(unit);
     benchmark::RegisterBenchmark(("Normals/" + name).c_str(), Normals, size.cut_angle)->Unit(unit);
     benchmark::RegisterBenchmark(("KeyRebuild/" + name).c_str(), KeyRebuild, size.cut_angle)->Unit(unit);
     if (name == "default" || name == "key_min")
-      benchmark::RegisterBenchmark(("ScanUnwarp/" + name).c_str(), ScanUnwarp, size.cut_angle)->Unit(unit);
+      benchmark::RegisterBenchmark(("ScanUnwarp/" + name).c_str(), Unwarp<StraightforwardUnwarp>,
+                                   size.cut_angle)
+          ->Unit(unit);
   }
 }
 

@@ -15,19 +15,11 @@
 
 #include "Cutout.h"
 #include "Pelvanor.h"
+#include "text_files.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
 
 std::string Page(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline)
 {
@@ -39,19 +31,6 @@ std::string Page(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline)
 Eigen::MatrixXd Box(double width, double height)
 {
   return (Eigen::MatrixXd(2, 3) << 1, -2, 0, 1 + width, -2 + height, 0).finished();
-}
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-  std::ofstream(path, std::ios::binary) << content;
 }
 
 // A fresh folder per test, removed with everything in it afterwards.

@@ -10,21 +10,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "text_files.h"
+
 namespace {
 
 struct Outcome {
   std::vector<std::string> lines;
   int status = -1;
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
 
 std::string Quote(const std::string& word)
 {
@@ -77,17 +70,8 @@ protected:
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   bool Exists(const std::string& name) const { return ::access(Path(name).c_str(), F_OK) == 0; }
-  std::string Read(const std::string& name) const
-  {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  void Write(const std::string& name, const std::string& content) const
-  {
-    std::ofstream(Path(name), std::ios::binary) << content;
-  }
+  std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
+  void Write(const std::string& name, const std::string& content) const { WriteFile(Path(name), content); }
 
   std::string dir_;
 };
