@@ -324,6 +324,7 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
   std::vector<Eigen::Vector3i> faces;
   std::vector<int> rims;
   vertices.reserve(2 * steps_reserved);
+  points.reserve(steps_reserved);
   faces.reserve(2 * steps_reserved);
   rims.reserve(4 * steps_reserved);
 
