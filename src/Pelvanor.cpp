@@ -268,37 +268,40 @@ Eigen::Vector3d SampleOnSpiral(double r1, double r2, double h, double cut_angle,
 
 std::string StripInputProblem(double r1, double r2, double h, int cir_res, double cut_angle, bool equidistant)
 {
-  std::ostringstream out;
-  out << "Cannot build the strip: ";
-  if (cir_res < 1) {
-    out << "the resolution must be at least 1 sample per turn (it is " << cir_res << ")";
-  } else if (!std::isfinite(r1) || !std::isfinite(r2)) {
-    out << "the circumferences must be finite numbers (r1 = " << r1 << " cm, r2 = " << r2 << " cm)";
-  } else if (!std::isfinite(h)) {
-    out << "the height must be a finite number (h = " << h << " cm)";
-  } else if (!std::isfinite(cut_angle)) {
-    out << "the cut angle must be a finite number (it is " << cut_angle << ")";
-  } else if (h <= 0) {
-    out << "the height must be above 0 cm (h = " << h << " cm)";
-  } else if (r1 < 0 || r2 < 0) {
-    out << "the circumferences must not be negative (r1 = " << r1 << " cm, r2 = " << r2 << " cm)";
-  } else if (r1 == 0 && r2 == 0) {
-    out << "at least one circumference must be above 0 cm";
-  } else if (cut_angle == -1) {
+  // Every rebuild asks, so the text is only made when there is something to say.
+  const auto refuse = [](const auto&... parts) {
+    std::ostringstream out;
+    out << "Cannot build the strip: ";
+    (out << ... << parts);
+    return out.str();
+  };
+  if (cir_res < 1)
+    return refuse("the resolution must be at least 1 sample per turn (it is ", cir_res, ")");
+  if (!std::isfinite(r1) || !std::isfinite(r2))
+    return refuse("the radii must be finite numbers (r1 = ", r1, " cm, r2 = ", r2, " cm)");
+  if (!std::isfinite(h))
+    return refuse("the height must be a finite number (h = ", h, " cm)");
+  if (!std::isfinite(cut_angle))
+    return refuse("the cut angle must be a finite number (it is ", cut_angle, ")");
+  if (h <= 0)
+    return refuse("the height must be above 0 cm (h = ", h, " cm)");
+  if (r1 < 0 || r2 < 0)
+    return refuse("the radii must not be negative (r1 = ", r1, " cm, r2 = ", r2,
+                  " cm); give circumferences of 0 cm or more");
+  if (r1 == 0 && r2 == 0)
+    return refuse("at least one circumference must be above 0 cm");
+  if (cut_angle == -1)
     return ""; // the plain cylinder needs no cut
-  } else if (!(std::tan(cut_angle) > 0)) {
-    out << "the cut angle must lie between 0 and 90 deg (it is " << Degrees(cut_angle) << " deg)";
-  } else if (!equidistant && (r1 == 0 || r2 == 0)) {
-    out << "with a pointed end (r" << (r1 == 0 ? 1 : 2)
-        << " = 0 cm) the cut never reaches the top; give both circumferences above 0 cm, "
-           "or use -equidistant";
-  } else {
-    const double theta_top = AngleToTop(r1, r2, h, std::tan(cut_angle), equidistant);
-    if (!(StepsNeeded(theta_top, cir_res) <= kStripStepBudget))
-      return BudgetProblem(r1, r2, h, cir_res, cut_angle, equidistant);
-    return "";
-  }
-  return out.str();
+  if (!(std::tan(cut_angle) > 0))
+    return refuse("the cut angle must lie between 0 and 90 deg (it is ", Degrees(cut_angle), " deg)");
+  if (!equidistant && (r1 == 0 || r2 == 0))
+    return refuse("with a pointed end (r", r1 == 0 ? 1 : 2,
+                  " = 0 cm) the cut never reaches the top; give both circumferences above 0 cm, "
+                  "or use -equidistant");
+  const double theta_top = AngleToTop(r1, r2, h, std::tan(cut_angle), equidistant);
+  if (!(StepsNeeded(theta_top, cir_res) <= kStripStepBudget))
+    return BudgetProblem(r1, r2, h, cir_res, cut_angle, equidistant);
+  return "";
 }
 
 std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixXd& V, Eigen::MatrixXi& F,
