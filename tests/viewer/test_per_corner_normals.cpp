@@ -85,6 +85,17 @@ TEST(VertexFaceAdjacency, ListsEachFaceUnderEachOfItsVertices)
     std::vector<int> got(faces.data() + offsets(v), faces.data() + offsets(v + 1));
     EXPECT_EQ(expected[v], got) << "vertex " << v;
   }
+
+  // The same runs by corner 3i+j.
+  Eigen::VectorXi corners;
+  meshview::vertex_corner_adjacency(F, 5, offsets, corners);
+  ASSERT_EQ(offsets.size(), 6);
+  ASSERT_EQ(corners.size(), 9);
+  const std::vector<std::vector<int>> expected_corners = {{0, 8}, {1, 4}, {2, 3}, {5, 6, 7}, {}};
+  for (int v = 0; v < 5; ++v) {
+    std::vector<int> got(corners.data() + offsets(v), corners.data() + offsets(v + 1));
+    EXPECT_EQ(expected_corners[v], got) << "vertex " << v;
+  }
 }
 
 TEST(PerCornerNormals, FlatSheetsGiveTheSheetNormalAtEveryCorner)
