@@ -42,18 +42,20 @@ void folded_pair(double fold_degrees, Eigen::MatrixXd& V, Eigen::MatrixXi& F)
 
 TEST(PerFaceNormals, RightHandRuleAndZeroForDegenerateFaces)
 {
-  Eigen::MatrixXd V(4, 3);
-  V << 0, 0, 0, 2, 0, 0, 0, 3, 0, 4, 0, 0;
-  Eigen::MatrixXi F(3, 3);
+  Eigen::MatrixXd V(5, 3);
+  V << 0, 0, 0, 2, 0, 0, 0, 3, 0, 4, 0, 0, 1e200, 1e200, 0;
+  Eigen::MatrixXi F(4, 3);
   F << 0, 1, 2, // counter-clockwise from +z
       0, 2, 1,  // clockwise
-      0, 1, 3;  // collinear: no area
+      0, 1, 3,  // collinear: no area
+      0, 1, 4;  // the cross product's length overflows
   Eigen::MatrixXd N;
   meshview::per_face_normals(V, F, N);
-  ASSERT_EQ(N.rows(), 3);
+  ASSERT_EQ(N.rows(), 4);
   expect_row_near({0, 0, 1}, N.row(0), "ccw face");
   expect_row_near({0, 0, -1}, N.row(1), "cw face");
   expect_row_near({0, 0, 0}, N.row(2), "degenerate face");
+  EXPECT_EQ(N.row(3), Eigen::RowVector3d::Zero()) << "overflowing face";
 }
 
 TEST(PerVertexNormals, FlatSheetGivesSheetNormalAndIsolatedVertexZero)
