@@ -1,5 +1,7 @@
 #include "corner_buffers.h"
 
+#include <algorithm>
+
 namespace meshview {
 
 bool faces_index_vertices(const Eigen::MatrixXi& F, Eigen::Index vertex_count)
@@ -8,7 +10,14 @@ bool faces_index_vertices(const Eigen::MatrixXi& F, Eigen::Index vertex_count)
     return true;
   if (F.cols() != 3)
     return false;
-  return F.minCoeff() >= 0 && F.maxCoeff() < vertex_count;
+  // One pass over the storage; an unsigned comparison catches negative
+  // indices too, and the loop vectorises.
+  const unsigned int limit = static_cast<unsigned int>(std::min<Eigen::Index>(vertex_count, 1u << 31));
+  const int* f = F.data();
+  unsigned int outside = 0;
+  for (Eigen::Index k = 0; k < F.size(); ++k)
+    outside |= static_cast<unsigned int>(static_cast<unsigned int>(f[k]) >= limit);
+  return outside == 0;
 }
 
 void expand_per_vertex(const Eigen::MatrixXd& X, const Eigen::MatrixXi& F, RowMatrixXf& out)

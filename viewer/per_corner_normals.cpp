@@ -125,8 +125,7 @@ constexpr unsigned char many = 255;
 void add_to_vertex(Columns S, unsigned char* count, int v, const Eigen::Vector3d& n)
 {
   set_row(S, v, row(S, v) + n);
-  if (count[v] < many)
-    ++count[v];
+  count[v] += count[v] < many;
 }
 
 // Inputs: the mesh m, face i and its unit normal n. Output: n added to the
