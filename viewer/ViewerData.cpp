@@ -1,5 +1,6 @@
 #include "ViewerData.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "corner_buffers.h"
@@ -14,16 +15,29 @@ const Eigen::RowVector3d default_ambient(0.20, 0.15, 0.05);
 const Eigen::RowVector3d default_diffuse(0.95, 0.75, 0.25);
 const Eigen::RowVector3d default_specular(0.30, 0.30, 0.30);
 
-// Input: P (#P x 2 or #P x 3). Output: out (#P x 3), z = 0 for 2 columns.
-void pad_to_3d(const Eigen::MatrixXd& P, Eigen::MatrixXd& out)
-{
-  out.setZero(P.rows(), 3);
-  out.leftCols(P.cols()) = P;
-}
-
 bool has_2_or_3_columns(const Eigen::MatrixXd& P)
 {
   return P.cols() == 2 || P.cols() == 3;
+}
+
+// Inputs: from, to of the same size. Output: to = from. memmove runs at
+// the memory's full speed on large blocks, which Eigen's loop does not.
+template <class Matrix> void copy_values(const Matrix& from, Matrix& to)
+{
+  if (from.size() > 0 && from.data() != to.data())
+    std::copy_n(from.data(), from.size(), to.data());
+}
+
+// Input: P (#P x 2 or #P x 3). Output: out (#P x 3), z = 0 for 2 columns.
+void pad_to_3d(const Eigen::MatrixXd& P, Eigen::MatrixXd& out)
+{
+  out.resize(P.rows(), 3);
+  if (P.cols() == 3) {
+    copy_values(P, out);
+  } else if (P.rows() > 0) {
+    out.leftCols(P.cols()) = P;
+    out.rightCols(3 - P.cols()).setZero();
+  }
 }
 
 } // namespace
@@ -32,13 +46,13 @@ void ViewerData::clear()
 {
   V.resize(0, 3);
   F.resize(0, 3);
+  F_normals_corner.resize(0, 3);
+  points.resize(0, 6);
   F_normals.resize(0, 3);
   V_normals.resize(0, 3);
-  F_normals_corner.resize(0, 3);
   V_material_ambient.resize(0, 3);
   V_material_diffuse.resize(0, 3);
   V_material_specular.resize(0, 3);
-  points.resize(0, 6);
   dirty = DIRTY_ALL;
 }
 
@@ -58,17 +72,22 @@ void ViewerData::set_mesh(const Eigen::MatrixXd& V_new, const Eigen::MatrixXi& F
     return;
   }
 
-  pad_to_3d(V_new.rows() == 0 ? Eigen::MatrixXd(0, 3) : V_new, V);
-  F = F_new.rows() == 0 ? Eigen::MatrixXi(0, 3) : F_new;
-  per_face_normals(V, F, F_normals);
-  per_vertex_normals(V, F, V_normals);
+  if (V_new.rows() == 0)
+    V.resize(0, 3);
+  else
+    pad_to_3d(V_new, V);
+  F.resize(F_new.rows(), 3);
+  copy_values(F_new, F);
+  // All normals belonged to the old positions.
+  F_normals.resize(0, 3);
+  V_normals.resize(0, 3);
   F_normals_corner.resize(0, 3);
   dirty |= DIRTY_POSITION | DIRTY_FACE | DIRTY_NORMAL;
 
   if (empty) {
-    V_material_ambient = default_ambient.replicate(V.rows(), 1);
-    V_material_diffuse = default_diffuse.replicate(V.rows(), 1);
-    V_material_specular = default_specular.replicate(V.rows(), 1);
+    V_material_ambient = default_ambient;
+    V_material_diffuse = default_diffuse;
+    V_material_specular = default_specular;
     dirty |= DIRTY_AMBIENT | DIRTY_DIFFUSE | DIRTY_SPECULAR;
   }
 }
@@ -88,9 +107,18 @@ void ViewerData::set_normals(const Eigen::MatrixXd& N)
     V_normals = N;
     F_normals_corner.resize(0, 3);
   } else {
-    F_normals_corner = N;
+    F_normals_corner.resize(rows, 3);
+    copy_values(N, F_normals_corner);
   }
   dirty |= DIRTY_NORMAL;
+}
+
+void ViewerData::compute_missing_normals()
+{
+  if (F_normals.rows() != F.rows() || F_normals.cols() != 3)
+    per_face_normals(V, F, F_normals);
+  if (V_normals.rows() != V.rows() || V_normals.cols() != 3)
+    per_vertex_normals(V, F, V_normals);
 }
 
 void ViewerData::set_points(const Eigen::MatrixXd& P, const Eigen::MatrixXd& C)
@@ -106,10 +134,12 @@ void ViewerData::set_points(const Eigen::MatrixXd& P, const Eigen::MatrixXd& C)
   }
   points.resize(P.rows(), 6);
   if (P.rows() > 0) {
-    Eigen::MatrixXd P3;
-    pad_to_3d(P, P3);
-    points.leftCols(3) = P3;
-    points.rightCols(3) = C.rows() == P.rows() ? C : C.replicate(P.rows(), 1);
+    points.leftCols(P.cols()) = P;
+    points.middleCols(P.cols(), 3 - P.cols()).setZero();
+    if (C.rows() == P.rows())
+      points.rightCols(3) = C;
+    else
+      points.rightCols(3).rowwise() = C.row(0);
   }
   dirty |= DIRTY_OVERLAY_POINTS;
 }
@@ -122,7 +152,7 @@ void ViewerData::set_colors(const Eigen::MatrixXd& C)
         << std::endl;
     return;
   }
-  V_material_diffuse = C.rows() == V.rows() ? C : C.replicate(V.rows(), 1);
+  V_material_diffuse = C;
   // A fixed fraction keeps shadowed sides tinted like the lit ones.
   V_material_ambient = 0.2 * V_material_diffuse;
   dirty |= DIRTY_DIFFUSE | DIRTY_AMBIENT;

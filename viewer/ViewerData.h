@@ -19,13 +19,21 @@ struct ViewerData {
     DIRTY_ALL = 0x7Fu
   };
 
-  Eigen::MatrixXd V;         // vertices (#V x 3)
-  Eigen::MatrixXi F;         // faces (#F x 3)
-  Eigen::MatrixXd F_normals; // per-face normals (#F x 3)
-  Eigen::MatrixXd V_normals; // per-vertex normals (#V x 3)
+  Eigen::MatrixXd V; // vertices (#V x 3)
+  Eigen::MatrixXi F; // faces (#F x 3)
+  // Per-face (#F x 3) and per-vertex (#V x 3) normals: given by set_normals,
+  // or derived from V and F by compute_missing_normals, which the draw calls
+  // when it shades with them (no per-corner normals given). Empty (0 x 3)
+  // after set_mesh until then, so a mesh handed over with its own normals
+  // never pays for them.
+  Eigen::MatrixXd F_normals;
+  Eigen::MatrixXd V_normals;
   Eigen::MatrixXd
       F_normals_corner; // per-corner normals (3*#F x 3), row 3i+j = corner j of face i; empty when not given
-  Eigen::MatrixXd V_material_ambient; // per-vertex colours (#V x 3 each), RGB in [0,1]
+  // Colours, RGB in [0,1]: #V x 3 for one per vertex, or 1 x 3 for one
+  // colour on every vertex, which is what set_mesh starts with. The draw
+  // spreads them over the corners either way.
+  Eigen::MatrixXd V_material_ambient;
   Eigen::MatrixXd V_material_diffuse;
   Eigen::MatrixXd V_material_specular;
   Eigen::MatrixXd points; // overlay points: #P x 6, columns x y z r g b
@@ -35,13 +43,13 @@ struct ViewerData {
   void clear();
 
   // V: #V x 3 (or x 2, padded with z = 0); F: #F x 3 indices into V.
-  // Into empty data any valid mesh is taken, with computed face and vertex
-  // normals and default colours. Into non-empty data only a mesh of the same
-  // vertex and face counts is taken (positions and faces replaced, normals
-  // recomputed, colours kept, given per-corner normals dropped because they
-  // no longer match); a different size is refused with an error line on
-  // std::cerr and the old mesh stays. Malformed input (wrong column counts,
-  // indices outside V) is refused the same way.
+  // Into empty data any valid mesh is taken, with the default colours (one
+  // row each) and no normals yet (see F_normals). Into non-empty data only a
+  // mesh of the same vertex and face counts is taken (positions and faces
+  // replaced, colours kept, all normals dropped because they no longer
+  // match); a different size is refused with an error line on std::cerr and
+  // the old mesh stays. Malformed input (wrong column counts, indices outside
+  // V) is refused the same way.
   void set_mesh(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F);
 
   // N: #F x 3 (per face), else #V x 3 (per vertex), else 3*#F x 3 (per
@@ -50,13 +58,19 @@ struct ViewerData {
   // given before. Other sizes are refused with an error line on std::cerr.
   void set_normals(const Eigen::MatrixXd& N);
 
+  // Fills F_normals with unit face normals and V_normals with area-weighted
+  // unit vertex normals of V and F, each only where it does not have the
+  // mesh's size: normals given for this mesh stay.
+  void compute_missing_normals();
+
   // P: #P x 3 (or x 2, padded with z = 0); C: #P x 3 or 1 x 3 (one colour for
   // all). Replaces the overlay points; mismatched sizes are refused with an
   // error line on std::cerr.
   void set_points(const Eigen::MatrixXd& P, const Eigen::MatrixXd& C);
 
-  // C: #V x 3 or 1 x 3. Sets the diffuse colour and a darker ambient colour
-  // from it; specular stays. Mismatched sizes are refused with an error line.
+  // C: #V x 3 or 1 x 3, kept as given. Sets the diffuse colour and a darker
+  // ambient colour from it; specular stays. Mismatched sizes are refused with
+  // an error line.
   void set_colors(const Eigen::MatrixXd& C);
 };
 

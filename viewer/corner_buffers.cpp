@@ -36,10 +36,19 @@ void expand_per_face(const Eigen::MatrixXd& X, RowMatrixXf& out)
       out.row(3 * i + j) = X.row(i).cast<float>();
 }
 
+namespace {
+
+bool has_corner_normals(const ViewerData& data)
+{
+  return data.F_normals_corner.rows() == 3 * data.F.rows() && data.F_normals_corner.cols() == 3;
+}
+
+} // namespace
+
 void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMatrixXf& N)
 {
   const Eigen::Index nf = data.F.rows();
-  const bool have_corner = data.F_normals_corner.rows() == 3 * nf && data.F_normals_corner.cols() == 3;
+  const bool have_corner = has_corner_normals(data);
   const bool have_face = data.F_normals.rows() == nf && data.F_normals.cols() == 3;
   const bool have_vertex = data.V_normals.rows() == data.V.rows() && data.V_normals.cols() == 3;
   if (have_corner)
@@ -52,6 +61,13 @@ void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMat
     N.setZero(3 * nf, 3);
   if (invert)
     N = -N;
+}
+
+void normals_to_draw(ViewerData& data, bool face_based, bool invert, RowMatrixXf& N)
+{
+  if (!has_corner_normals(data))
+    data.compute_missing_normals();
+  corner_normals(data, face_based, invert, N);
 }
 
 void corner_colors(const Eigen::MatrixXd& C, const Eigen::MatrixXi& F, Eigen::Index vertex_count,

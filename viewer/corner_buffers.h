@@ -28,6 +28,12 @@ void expand_per_face(const Eigen::MatrixXd& X, RowMatrixXf& out);
 // when invert.
 void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMatrixXf& N);
 
+// Inputs: data with a valid mesh, face_based, invert. Output: N, the corner
+// normals the draw uploads: those of corner_normals once the face and vertex
+// normals missing from data are derived, which happens only when no
+// per-corner normals are set, since only then are they shown.
+void normals_to_draw(ViewerData& data, bool face_based, bool invert, RowMatrixXf& N);
+
 // Inputs: C (#V x 3 per-vertex colours or 1 x 3), F (#F x 3), vertex_count,
 // fallback colour used when C has neither size. Output: out (3*#F x 3).
 void corner_colors(const Eigen::MatrixXd& C, const Eigen::MatrixXi& F, Eigen::Index vertex_count,

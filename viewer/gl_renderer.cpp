@@ -264,7 +264,7 @@ void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core
         upload(gl.position_vbo, M);
       }
       if (dirty & D::DIRTY_NORMAL) {
-        corner_normals(data, core.face_based, core.invert_normals, M);
+        normals_to_draw(data, core.face_based, core.invert_normals, M);
         upload(gl.normal_vbo, M);
       }
       if (dirty & D::DIRTY_AMBIENT) {

@@ -2,6 +2,8 @@
 
 #include "Viewer.h"
 #include "corner_buffers.h"
+#include "per_face_normals.h"
+#include "per_vertex_normals.h"
 
 namespace {
 
@@ -82,10 +84,46 @@ TEST_F(TwoFaces, BadlySizedNormalsOrColoursFallBackInsteadOfReadingPastTheEnd)
   EXPECT_EQ(C, fallback.cast<float>().replicate(6, 1));
   meshview::corner_colors(Eigen::RowVector3d(1, 0, 0), data.F, 4, fallback, C);
   EXPECT_EQ(C, Eigen::RowVector3f(1, 0, 0).replicate(6, 1));
-  meshview::corner_colors(data.V_material_diffuse, data.F, 4, fallback, C);
+  const Eigen::MatrixXd each = Eigen::MatrixXd::Random(4, 3);
+  meshview::corner_colors(each, data.F, 4, fallback, C);
   RowMatrixXf expected;
-  meshview::expand_per_vertex(data.V_material_diffuse, data.F, expected);
+  meshview::expand_per_vertex(each, data.F, expected);
   EXPECT_EQ(C, expected);
+  // The default after set_mesh: one row, spread over every corner.
+  meshview::corner_colors(data.V_material_diffuse, data.F, 4, fallback, C);
+  EXPECT_EQ(C, data.V_material_diffuse.cast<float>().replicate(6, 1));
+}
+
+TEST(NormalsToDraw, DerivesFaceAndVertexNormalsOnlyWithoutCornerNormals)
+{
+  Eigen::MatrixXd V(4, 3);
+  V << 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1;
+  Eigen::MatrixXi F(2, 3);
+  F << 0, 1, 2, 0, 2, 3;
+  Eigen::MatrixXd face, vertex;
+  meshview::per_face_normals(V, F, face);
+  meshview::per_vertex_normals(V, F, vertex);
+  RowMatrixXf face_corners, vertex_corners, N;
+  meshview::expand_per_face(face, face_corners);
+  meshview::expand_per_vertex(vertex, F, vertex_corners);
+
+  for (bool face_based : {false, true}) {
+    ViewerData data;
+    data.set_mesh(V, F);
+    meshview::normals_to_draw(data, face_based, false, N);
+    EXPECT_EQ(N, face_based ? face_corners : vertex_corners) << face_based;
+    EXPECT_EQ(data.F_normals, face);
+    EXPECT_EQ(data.V_normals, vertex);
+
+    ViewerData given;
+    given.set_mesh(V, F);
+    const Eigen::MatrixXd corners = Eigen::MatrixXd::Random(6, 3);
+    given.set_normals(corners);
+    meshview::normals_to_draw(given, face_based, true, N);
+    EXPECT_EQ(N, -corners.cast<float>()) << face_based;
+    EXPECT_EQ(given.F_normals.rows(), 0) << "no face normals are needed for drawing";
+    EXPECT_EQ(given.V_normals.rows(), 0) << "no vertex normals are needed for drawing";
+  }
 }
 
 TEST(FacesIndexVertices, RejectsIndicesOutsideTheVertexRange)

@@ -34,7 +34,7 @@ template <class Function> std::string stderr_of(Function f)
   return testing::internal::GetCapturedStderr();
 }
 
-TEST(ViewerDataEmpty, SetMeshTakesAnyMeshWithNormalsAndColours)
+TEST(ViewerDataEmpty, SetMeshTakesAnyMeshWithOneColourEachAndNormalsOnDemand)
 {
   ViewerData data;
   Eigen::MatrixXd V2(3, 2); // planar input, padded with z = 0
@@ -49,16 +49,20 @@ TEST(ViewerDataEmpty, SetMeshTakesAnyMeshWithNormalsAndColours)
   EXPECT_EQ(data.V.row(1), Eigen::RowVector3d(2, 0, 0));
   EXPECT_EQ(data.V.col(2), Eigen::Vector3d::Zero());
   EXPECT_EQ(data.F, F);
+  EXPECT_EQ(data.F_normals.rows(), 0);
+  EXPECT_EQ(data.V_normals.rows(), 0);
+  EXPECT_EQ(data.F_normals_corner.rows(), 0);
+  data.compute_missing_normals();
   EXPECT_TRUE(data.F_normals.isApprox(Eigen::RowVector3d(0, 0, 1)));
   EXPECT_TRUE(data.V_normals.isApprox(Eigen::RowVector3d(0, 0, 1).replicate(3, 1)));
-  EXPECT_EQ(data.F_normals_corner.rows(), 0);
   for (const Eigen::MatrixXd* c :
        {&data.V_material_ambient, &data.V_material_diffuse, &data.V_material_specular}) {
-    EXPECT_EQ(c->rows(), 3);
+    EXPECT_EQ(c->rows(), 1);
     EXPECT_EQ(c->cols(), 3);
+    EXPECT_TRUE((c->array() >= 0 && c->array() <= 1).all()) << *c;
   }
   // Ambient must be darker than diffuse, or unlit sides would glare.
-  EXPECT_LT(data.V_material_ambient.row(0).sum(), data.V_material_diffuse.row(0).sum());
+  EXPECT_LT(data.V_material_ambient.sum(), data.V_material_diffuse.sum());
   const unsigned int expected = ViewerData::DIRTY_POSITION | ViewerData::DIRTY_FACE |
                                 ViewerData::DIRTY_NORMAL | ViewerData::DIRTY_AMBIENT |
                                 ViewerData::DIRTY_DIFFUSE | ViewerData::DIRTY_SPECULAR;
@@ -96,8 +100,9 @@ TEST_F(SquareData, DifferentSizeIsRefusedAndOldMeshStays)
   }
 }
 
-TEST_F(SquareData, SameSizeReplacesPositionsRecomputesNormalsKeepsColours)
+TEST_F(SquareData, SameSizeReplacesPositionsDropsNormalsKeepsColours)
 {
+  data.compute_missing_normals();
   data.set_normals(Eigen::MatrixXd::Ones(6, 3));
   Eigen::MatrixXd C(1, 3);
   C << 0.1, 0.2, 0.3;
@@ -109,11 +114,38 @@ TEST_F(SquareData, SameSizeReplacesPositionsRecomputesNormalsKeepsColours)
   turned.col(1).setZero();
   data.set_mesh(turned, F);
   EXPECT_EQ(data.V, turned);
+  EXPECT_EQ(data.F_normals.rows(), 0) << "face normals of the old shape must go";
+  EXPECT_EQ(data.V_normals.rows(), 0) << "vertex normals of the old shape must go";
+  EXPECT_EQ(data.F_normals_corner.rows(), 0) << "corner normals of the old shape must go";
+  EXPECT_EQ(data.V_material_diffuse, C);
+  EXPECT_EQ(data.dirty, ViewerData::DIRTY_POSITION | ViewerData::DIRTY_FACE | ViewerData::DIRTY_NORMAL);
+  data.compute_missing_normals();
   EXPECT_TRUE(data.F_normals.isApprox(Eigen::RowVector3d(0, -1, 0).replicate(2, 1)));
   EXPECT_TRUE(data.V_normals.isApprox(Eigen::RowVector3d(0, -1, 0).replicate(4, 1)));
-  EXPECT_EQ(data.F_normals_corner.rows(), 0) << "corner normals of the old shape must go";
-  EXPECT_EQ(data.V_material_diffuse, C.replicate(4, 1));
-  EXPECT_EQ(data.dirty, ViewerData::DIRTY_POSITION | ViewerData::DIRTY_FACE | ViewerData::DIRTY_NORMAL);
+}
+
+struct GivenNormals {
+  const char* what;
+  int rows; // 0 for none given
+};
+
+TEST_F(SquareData, ComputeMissingNormalsKeepsTheGivenOnes)
+{
+  // Unit face and area-weighted vertex normals of the flat square.
+  const Eigen::MatrixXd face = Eigen::RowVector3d(0, 0, 1).replicate(2, 1);
+  const Eigen::MatrixXd vertex = Eigen::RowVector3d(0, 0, 1).replicate(4, 1);
+  for (const GivenNormals& c : {GivenNormals{"none", 0}, GivenNormals{"per face", 2},
+                                GivenNormals{"per vertex", 4}, GivenNormals{"per corner", 6}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const Eigen::MatrixXd given = Eigen::MatrixXd::Random(c.rows, 3);
+    if (c.rows > 0)
+      data.set_normals(given);
+    data.compute_missing_normals();
+    EXPECT_TRUE(data.F_normals.isApprox(c.rows == 2 ? given : face)) << data.F_normals;
+    EXPECT_TRUE(data.V_normals.isApprox(c.rows == 4 ? given : vertex)) << data.V_normals;
+    EXPECT_EQ(data.F_normals_corner.rows(), c.rows == 6 ? 6 : 0);
+  }
 }
 
 TEST_F(SquareData, ClearEmptiesEverythingAndAllowsANewSize)
@@ -217,6 +249,12 @@ TEST_F(SquareData, SetPointsWithOneColourOrOnePerPoint)
   // A new call replaces, not appends.
   data.set_points(P.topRows(1), one);
   EXPECT_EQ(data.points.rows(), 1);
+  // Planar points lie in z = 0.
+  data.set_points(P.leftCols(2), each);
+  ASSERT_EQ(data.points.rows(), 3);
+  EXPECT_EQ(data.points.leftCols(2), P.leftCols(2));
+  EXPECT_EQ(data.points.col(2), Eigen::Vector3d::Zero());
+  EXPECT_EQ(data.points.rightCols(3), each);
 }
 
 TEST_F(SquareData, SetPointsRefusesMismatchedColours)
@@ -244,6 +282,11 @@ TEST_F(SquareData, SetColorsTakesOnePerVertexOrOneForAll)
   const std::string err = stderr_of([&] { data.set_colors(Eigen::MatrixXd::Ones(3, 3)); });
   EXPECT_EQ(err.rfind("ERROR (set_colors): ", 0), 0u) << err;
   EXPECT_EQ(data.V_material_diffuse, each);
+
+  const Eigen::RowVector3d one(0.5, 0.25, 1.0);
+  data.set_colors(one);
+  EXPECT_EQ(data.V_material_diffuse, one);
+  EXPECT_EQ(data.V_material_ambient, 0.2 * one);
 }
 
 } // namespace
