@@ -20,6 +20,31 @@ bool has_2_or_3_columns(const Eigen::MatrixXd& P)
   return P.cols() == 2 || P.cols() == 3;
 }
 
+// Inputs: M and its spare. Output: M empty with `columns` columns; its
+// storage moved to the spare if it had any, else the spare left as it was.
+template <class Matrix> void set_aside(Matrix& M, Matrix& spare, Eigen::Index columns)
+{
+  if (M.size() > 0)
+    spare.swap(M);
+  M.resize(0, columns);
+}
+
+// Inputs: M, its spare, the size M is about to take. Output: M of that size,
+// with the spare's storage when the spare has that size and M has not; the
+// spare released otherwise, before M allocates, so that both never hold
+// memory at once. M's values are left to be overwritten.
+template <class Matrix> void take_size(Matrix& M, Matrix& spare, Eigen::Index rows, Eigen::Index columns)
+{
+  if (M.rows() != rows || M.cols() != columns) {
+    if (spare.rows() == rows && spare.cols() == columns)
+      M.swap(spare);
+    else
+      M.resize(0, columns);
+  }
+  spare.resize(0, spare.cols());
+  M.resize(rows, columns);
+}
+
 // Inputs: from, to of the same size. Output: to = from. memmove runs at
 // the memory's full speed on large blocks, which Eigen's loop does not.
 template <class Matrix> void copy_values(const Matrix& from, Matrix& to)
@@ -28,10 +53,11 @@ template <class Matrix> void copy_values(const Matrix& from, Matrix& to)
     std::copy_n(from.data(), from.size(), to.data());
 }
 
-// Input: P (#P x 2 or #P x 3). Output: out (#P x 3), z = 0 for 2 columns.
-void pad_to_3d(const Eigen::MatrixXd& P, Eigen::MatrixXd& out)
+// Input: P (#P x 2 or #P x 3). Output: out (#P x 3), z = 0 for 2 columns,
+// its storage taken from spare where that fits.
+void pad_to_3d(const Eigen::MatrixXd& P, Eigen::MatrixXd& out, Eigen::MatrixXd& spare)
 {
-  out.resize(P.rows(), 3);
+  take_size(out, spare, P.rows(), 3);
   if (P.cols() == 3) {
     copy_values(P, out);
   } else if (P.rows() > 0) {
@@ -44,10 +70,10 @@ void pad_to_3d(const Eigen::MatrixXd& P, Eigen::MatrixXd& out)
 
 void ViewerData::clear()
 {
-  V.resize(0, 3);
-  F.resize(0, 3);
-  F_normals_corner.resize(0, 3);
-  points.resize(0, 6);
+  set_aside(V, spare_V_, 3);
+  set_aside(F, spare_F_, 3);
+  set_aside(F_normals_corner, spare_F_normals_corner_, 3);
+  set_aside(points, spare_points_, 6);
   F_normals.resize(0, 3);
   V_normals.resize(0, 3);
   V_material_ambient.resize(0, 3);
@@ -73,15 +99,16 @@ void ViewerData::set_mesh(const Eigen::MatrixXd& V_new, const Eigen::MatrixXi& F
   }
 
   if (V_new.rows() == 0)
-    V.resize(0, 3);
+    take_size(V, spare_V_, 0, 3);
   else
-    pad_to_3d(V_new, V);
-  F.resize(F_new.rows(), 3);
+    pad_to_3d(V_new, V, spare_V_);
+  take_size(F, spare_F_, F_new.rows(), 3);
   copy_values(F_new, F);
-  // All normals belonged to the old positions.
+  // All normals belonged to the old positions. Per-corner ones are likely
+  // to be given again at once, so their storage is kept for that.
   F_normals.resize(0, 3);
   V_normals.resize(0, 3);
-  F_normals_corner.resize(0, 3);
+  set_aside(F_normals_corner, spare_F_normals_corner_, 3);
   dirty |= DIRTY_POSITION | DIRTY_FACE | DIRTY_NORMAL;
 
   if (empty) {
@@ -102,12 +129,12 @@ void ViewerData::set_normals(const Eigen::MatrixXd& N)
   }
   if (rows == F.rows()) {
     F_normals = N;
-    F_normals_corner.resize(0, 3);
+    set_aside(F_normals_corner, spare_F_normals_corner_, 3);
   } else if (rows == V.rows()) {
     V_normals = N;
-    F_normals_corner.resize(0, 3);
+    set_aside(F_normals_corner, spare_F_normals_corner_, 3);
   } else {
-    F_normals_corner.resize(rows, 3);
+    take_size(F_normals_corner, spare_F_normals_corner_, rows, 3);
     copy_values(N, F_normals_corner);
   }
   dirty |= DIRTY_NORMAL;
@@ -132,7 +159,7 @@ void ViewerData::set_points(const Eigen::MatrixXd& P, const Eigen::MatrixXd& C)
               << std::endl;
     return;
   }
-  points.resize(P.rows(), 6);
+  take_size(points, spare_points_, P.rows(), 6);
   if (P.rows() > 0) {
     points.leftCols(P.cols()) = P;
     points.middleCols(P.cols(), 3 - P.cols()).setZero();

@@ -39,7 +39,11 @@ struct ViewerData {
   Eigen::MatrixXd points; // overlay points: #P x 6, columns x y z r g b
   unsigned int dirty = DIRTY_ALL;
 
-  // Empties vertices, faces, normals, colours and overlay points; dirty = DIRTY_ALL.
+  // Empties vertices, faces, normals, colours and overlay points; dirty =
+  // DIRTY_ALL. The storage of the vertices, faces, per-corner normals and
+  // points is kept, out of sight, for a following set_mesh, set_normals and
+  // set_points of the same sizes, which then copy without allocating; data
+  // of another size releases it first.
   void clear();
 
   // V: #V x 3 (or x 2, padded with z = 0); F: #F x 3 indices into V.
@@ -72,6 +76,11 @@ struct ViewerData {
   // ambient colour from it; specular stays. Mismatched sizes are refused with
   // an error line.
   void set_colors(const Eigen::MatrixXd& C);
+
+private:
+  // What clear() kept for reuse; empty otherwise.
+  Eigen::MatrixXd spare_V_, spare_F_normals_corner_, spare_points_;
+  Eigen::MatrixXi spare_F_;
 };
 
 } // namespace meshview

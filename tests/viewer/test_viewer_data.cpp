@@ -168,6 +168,56 @@ TEST_F(SquareData, ClearEmptiesEverythingAndAllowsANewSize)
   EXPECT_EQ(data.F, F1);
 }
 
+TEST(ViewerDataClear, KeepsStorageForTheSameSizesOnly)
+{
+  Eigen::MatrixXd V = Eigen::MatrixXd::Random(40, 3);
+  Eigen::MatrixXi F(30, 3);
+  for (int i = 0; i < 30; ++i)
+    F.row(i) << i, i + 1, i + 5;
+  const Eigen::MatrixXd N = Eigen::MatrixXd::Random(90, 3), P = Eigen::MatrixXd::Random(7, 3);
+  ViewerData data;
+  data.set_mesh(V, F);
+  data.set_normals(N);
+  data.set_points(P, Eigen::RowVector3d(1, 0, 0));
+  const double* V_storage = data.V.data();
+  const int* F_storage = data.F.data();
+  const double* N_storage = data.F_normals_corner.data();
+  const double* P_storage = data.points.data();
+  data.clear();
+  EXPECT_EQ(data.V.rows(), 0);
+  EXPECT_EQ(data.F.rows(), 0);
+  EXPECT_EQ(data.F_normals_corner.rows(), 0);
+  EXPECT_EQ(data.points.rows(), 0);
+  // Blocks of the same sizes taken now would get storage that clear()
+  // freed; kept storage must come back instead.
+  const Eigen::MatrixXd other_V(40, 3), other_N(90, 3), other_P(7, 6);
+  const Eigen::MatrixXi other_F(30, 3);
+
+  const Eigen::MatrixXd V2 = Eigen::MatrixXd::Random(40, 3), N2 = Eigen::MatrixXd::Random(90, 3);
+  data.set_mesh(V2, F);
+  data.set_normals(N2);
+  data.set_points(P, Eigen::RowVector3d(0, 1, 0));
+  EXPECT_EQ(data.V.data(), V_storage);
+  EXPECT_EQ(data.F.data(), F_storage);
+  EXPECT_EQ(data.F_normals_corner.data(), N_storage);
+  EXPECT_EQ(data.points.data(), P_storage);
+  EXPECT_EQ(data.V, V2);
+  EXPECT_EQ(data.F, F);
+  EXPECT_EQ(data.F_normals_corner, N2);
+  EXPECT_EQ(data.points.rightCols(3), Eigen::RowVector3d(0, 1, 0).replicate(7, 1));
+
+  // Another size takes fresh storage with the right values.
+  data.clear();
+  const Eigen::MatrixXd V3 = V2.topRows(35);
+  const Eigen::MatrixXi F3 = F.topRows(20);
+  const Eigen::MatrixXd N3 = N2.topRows(60);
+  data.set_mesh(V3, F3);
+  data.set_normals(N3);
+  EXPECT_EQ(data.V, V3);
+  EXPECT_EQ(data.F, F3);
+  EXPECT_EQ(data.F_normals_corner, N3);
+}
+
 struct NormalsCase {
   int rows;
   Eigen::MatrixXd ViewerData::*target;
