@@ -1,7 +1,8 @@
 // What a key press costs, piece by piece, against the floor of the work:
 // the two samples of the spiral cut that every step of the strip needs.
 //
-//   build/bench/pelvanor_bench            all benchmarks, then the goals
+//   build/bench/pelvanor_bench --benchmark_repetitions=5
+//                                         all benchmarks, then the goals
 //   build/bench/pelvanor_bench --verify   only the check against the baseline
 #include <benchmark/benchmark.h>
 
@@ -161,14 +162,21 @@ void Register()
   }
 }
 
-// Keeps the time per iteration of every run, for the goals.
+// Keeps the time per iteration of every benchmark, the least over its
+// repetitions: on a shared machine the least is the one others disturbed
+// least.
 class Collector : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override
   {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        const std::string name = run.run_name.function_name;
+        const double t = run.real_accumulated_time / static_cast<double>(run.iterations);
+        const auto found = seconds.find(name);
+        if (found == seconds.end() || t < found->second)
+          seconds[name] = t;
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> seconds;

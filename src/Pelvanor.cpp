@@ -144,11 +144,59 @@ void ClearStrip(Eigen::MatrixXd& V, Eigen::MatrixXi& F, Eigen::MatrixXd& P)
   P.resize(0, 3);
 }
 
-void CopyRows(const std::vector<Eigen::Vector3d>& rows, Eigen::MatrixXd& M)
+// Writes row r of M, growing M when the predicted size falls short.
+template <typename Matrix, typename Row> void PutRow(Matrix& M, Eigen::Index r, const Row& row)
 {
-  M.resize(static_cast<Eigen::Index>(rows.size()), 3);
-  for (size_t r = 0; r < rows.size(); ++r)
-    M.row(static_cast<Eigen::Index>(r)) = rows[r].transpose();
+  if (r >= M.rows())
+    M.conservativeResize(std::max<Eigen::Index>(2 * M.rows(), r + 1), Eigen::NoChange);
+  M.row(r) = row;
+}
+
+// Keeps the first `rows` rows of M; free when the prediction held.
+template <typename Matrix> void Shrink(Matrix& M, Eigen::Index rows)
+{
+  if (M.rows() != rows)
+    M.conservativeResize(rows, Eigen::NoChange);
+}
+
+double StepAngle(int i, int cir_res)
+{
+  return -kTurn + ((2 * i) * kPi) / cir_res;
+}
+
+// The first step whose angle is not below 0 (rounding can put step cir_res
+// just below it).
+int FirstStepFromZero(int cir_res)
+{
+  int i = cir_res - 1;
+  while (StepAngle(i, cir_res) < 0)
+    ++i;
+  return i;
+}
+
+// The first step whose lower sample lies on the top, found with the very
+// samples the builder takes, searched from `estimate`; the height never
+// falls as the angle grows. The step budget when the top lies beyond it.
+int PredictTopStep(const SpiralCut& cut, int cir_res, double estimate)
+{
+  const auto top = [&](int i) {
+    double height, radius;
+    Sample(cut, StepAngle(i, cir_res), height, radius);
+    return height == cut.h;
+  };
+  const int last = kStripStepBudget - 1;
+  int hi = static_cast<int>(std::clamp(estimate, 1.0, static_cast<double>(last)));
+  for (int jump = 1; !top(hi); jump *= 2) {
+    if (hi == last)
+      return kStripStepBudget;
+    hi = std::min(last, hi + jump);
+  }
+  int lo = 0; // at the start the cut lies on the bottom
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    (top(mid) ? hi : lo) = mid;
+  }
+  return hi;
 }
 
 // For every vertex the rows of F that use it, ascending. A row that passes a
@@ -218,15 +266,16 @@ void ScanReference(const Eigen::MatrixXi& F, const VertexFaces& index, int A, in
 // so when the later of those two rows holds them, it is the one; in a strip
 // it always does. Other face lists fall back to the vertex lists, built on
 // the first such edge.
-void FindReference(const Eigen::MatrixXi& F, const std::vector<int>& first_row, int A, int B,
-                   VertexFaces& index, Eigen::Index& row, int& corner)
+template <typename Column>
+void FindReference(const Eigen::MatrixXi& F, const Column& first_row, int A, int B, VertexFaces& index,
+                   Eigen::Index& row, int& corner)
 {
-  row = std::max(first_row[static_cast<size_t>(A)], first_row[static_cast<size_t>(B)]);
+  row = static_cast<Eigen::Index>(std::max(first_row(A), first_row(B)));
   corner = ReferenceCorner(F, row, A, B);
   if (corner >= 0)
     return;
   if (index.start.empty())
-    BuildVertexFaces(F, static_cast<Eigen::Index>(first_row.size()), index);
+    BuildVertexFaces(F, first_row.size(), index);
   ScanReference(F, index, A, B, row, corner);
 }
 
@@ -320,16 +369,29 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
 
   const SpiralCut cut = MakeSpiralCut(r1, r2, h, cut_angle, equidistant);
   const double offset = h / 100;
-  const double estimate = StepsNeeded(AngleToTop(r1, r2, h, std::tan(cut_angle), equidistant), cir_res) + 2;
-  const size_t steps_reserved = static_cast<size_t>(std::min<double>(estimate, kStripStepBudget));
 
-  std::vector<Eigen::Vector3d> vertices, points;
-  std::vector<Eigen::Vector3i> faces;
-  std::vector<int> rims;
-  vertices.reserve(2 * steps_reserved);
-  points.reserve(steps_reserved);
-  faces.reserve(2 * steps_reserved);
-  rims.reserve(4 * steps_reserved);
+  // The outputs are sized for the step at which the lower rim will reach the
+  // top and written in place: a long strip's temporary lists would cost more
+  // in fresh memory than its sampling. Should rounding put the top elsewhere,
+  // the outputs grow or shrink to the loop's own result.
+  const double estimate =
+      StepsNeeded(AngleToTop(r1, r2, h, std::tan(cut_angle), equidistant), cir_res) - cir_res;
+  const int top_step = PredictTopStep(cut, cir_res, estimate);
+  V.resize(2 * static_cast<Eigen::Index>(top_step + cir_res), 3);
+  F.resize(2 * static_cast<Eigen::Index>(top_step) - 1, 3);
+  P.resize(std::max(0, top_step - FirstStepFromZero(cir_res)), 3);
+  const size_t outline_size = outline.size();
+  outline.reserve(outline_size + 4 * static_cast<size_t>(top_step));
+
+  Eigen::Index vertices = 0, points = 0, faces_done = 0;
+  Eigen::RowVector3i pending; // the newest face: it joins F once another follows
+  bool any_face = false;
+  const auto add_face = [&](int a, int b, int c) {
+    if (any_face)
+      PutRow(F, faces_done++, pending);
+    pending << a, b, c;
+    any_face = true;
+  };
 
   double theta = -kTurn;
   int i = 0;
@@ -340,17 +402,17 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
     double height, radius;
     const Eigen::Vector3d lower = Sample(cut, theta, height, radius);
     if (theta >= 0 && height < h)
-      points.push_back(lower);
-    vertices.push_back(lower);
+      PutRow(P, points++, lower.transpose());
+    PutRow(V, vertices++, lower.transpose());
     if (height == h && stop == -1)
       stop = i + cir_res;
     Eigen::Vector3d upper = Sample(cut, theta + kTurn, height, radius);
     upper.y() -= offset;
-    vertices.push_back(upper);
+    PutRow(V, vertices++, upper.transpose());
     if (stop == -1) {
-      rims.insert(rims.end(), {2 * i, 2 * i + 2, 2 * i + 1, 2 * i + 3});
-      faces.emplace_back(2 * i, 2 * i + 2, 2 * i + 1);
-      faces.emplace_back(2 * i + 1, 2 * i + 2, 2 * i + 3);
+      outline.insert(outline.end(), {2 * i, 2 * i + 2, 2 * i + 1, 2 * i + 3});
+      add_face(2 * i, 2 * i + 2, 2 * i + 1);
+      add_face(2 * i + 1, 2 * i + 2, 2 * i + 3);
     }
     ++i;
     theta = -kTurn + ((2 * i) * kPi) / cir_res;
@@ -358,22 +420,26 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
   if (stop == -1 || i < stop) {
     // Only rounding at the very edge of the budget gets here: the up-front
     // estimate refuses everything clearly beyond it.
+    outline.resize(outline_size);
     ClearStrip(V, F, P);
     return BudgetProblem(r1, r2, h, cir_res, cut_angle, equidistant);
   }
-
-  CopyRows(points, P);
-  CopyRows(vertices, V);
-  F = Eigen::MatrixXi::Zero(static_cast<Eigen::Index>(faces.size()) - 1, 3);
-  for (size_t i = 0; i + 1 < faces.size(); ++i) {
+  Shrink(V, vertices);
+  Shrink(P, points);
+  Shrink(F, faces_done); // the last face, still pending, is left out
+  // The check names each row as faces[i], the triangles as they were made.
+  const struct {
+    const Eigen::MatrixXi& F;
+    auto operator[](Eigen::Index i) const { return F.row(i); }
+  } faces{F};
+  for (Eigen::Index i = 0; i < F.rows(); ++i) {
     // The condition is spelled as the assertion has always reported it.
     // clang-format off
     assert(faces[i](0)>=0 && faces[i](0)<V.rows() && faces[i](1)>=0 && faces[i](1)<V.rows() && faces[i](2)>=0 && faces[i](2)<V.rows());
     // clang-format on
-    F.row(static_cast<Eigen::Index>(i)) = faces[i].transpose();
   }
-  // The last face and the rim edges beside it reach past the lower rim's end.
-  outline.insert(outline.end(), rims.begin(), rims.end() - 4);
+  // The last face's rim edges reach past the lower rim's end.
+  outline.resize(outline.size() - 4);
   return "";
 }
 
@@ -390,13 +456,14 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
   if (F.rows() == 0)
     return; // a refused strip: nothing to lay down
   // The row in which each vertex was laid down, which in strip order is the
-  // first row that uses it; -1 while it is not flat yet.
-  std::vector<int> first_row(static_cast<size_t>(n), -1);
-  const auto flat = [&](int v) { return first_row[static_cast<size_t>(v)] >= 0; };
+  // first row that uses it; -1 while it is not flat yet. It lives in the
+  // column of Vuv that ends up 0, since fresh memory for a long strip costs
+  // more than the pass that clears the column again.
+  auto first_row = Vuv.col(2);
+  first_row.setConstant(-1);
+  const auto flat = [&](int v) { return first_row(v) >= 0; };
 
-  LayFirstFace(V, F(0, 0), F(0, 1), F(0, 2), Vuv);
-  for (int c = 0; c < 3; ++c)
-    first_row[static_cast<size_t>(F(0, c))] = 0;
+  LayFirstFace(V, F(0, 0), F(0, 1), F(0, 2), Vuv); // also sets their rows to 0
 
   VertexFaces index; // only for face lists that are not strips
   for (Eigen::Index i = 1; i < F.rows(); ++i) {
@@ -418,7 +485,7 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
       k = 0, a = 1, b = 2;
     }
     const int A = F(i, a), B = F(i, b), K = F(i, k);
-    first_row[static_cast<size_t>(K)] = static_cast<int>(i);
+    first_row(K) = static_cast<double>(i);
 
     const Eigen::Vector3d KA = V.row(K) - V.row(A);
     const Eigen::Vector3d BA = V.row(B) - V.row(A);
@@ -470,4 +537,5 @@ void UnwarpCylinder(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F, Eigen::M
     const double side = across > 0 && reference_left ? -across : across;
     Vuv.row(K).head<2>() = (uvA + w * (along * e + side * left)).transpose();
   }
+  first_row.setZero();
 }
