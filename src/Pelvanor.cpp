@@ -415,7 +415,7 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
       add_face(2 * i + 1, 2 * i + 2, 2 * i + 3);
     }
     ++i;
-    theta = -kTurn + ((2 * i) * kPi) / cir_res;
+    theta = StepAngle(i, cir_res);
   }
   if (stop == -1 || i < stop) {
     // Only rounding at the very edge of the budget gets here: the up-front
