@@ -127,20 +127,14 @@ bool Viewer::launch(bool resizable, bool fullscreen)
   if (epoxy_gl_version() < 32) {
     print_error_line("Cannot create an OpenGL 3.2 core-profile context: the driver offers only OpenGL " +
                      std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
-    glfwDestroyWindow(window_);
-    window_ = nullptr;
-    glfwTerminate();
+    close_window();
     return false;
   }
   gl_ = std::make_unique<GlResources>();
   std::string error;
   if (!create_gl_resources(*gl_, error)) {
     print_error_line("Cannot prepare OpenGL drawing: " + error);
-    destroy_gl_resources(*gl_);
-    gl_.reset();
-    glfwDestroyWindow(window_);
-    window_ = nullptr;
-    glfwTerminate();
+    close_window();
     return false;
   }
 
@@ -170,12 +164,19 @@ bool Viewer::launch(bool resizable, bool fullscreen)
       glfwWaitEvents();
   }
 
-  destroy_gl_resources(*gl_);
-  gl_.reset();
+  close_window();
+  return true;
+}
+
+void Viewer::close_window()
+{
+  if (gl_) {
+    destroy_gl_resources(*gl_);
+    gl_.reset();
+  }
   glfwDestroyWindow(window_);
   window_ = nullptr;
   glfwTerminate();
-  return true;
 }
 
 void Viewer::update_viewport()

@@ -75,6 +75,8 @@ private:
 
   void draw_frame();
   void update_viewport();
+  // Releases the GL objects, the window and GLFW, on every way out of launch.
+  void close_window();
 
   std::string title_ = "meshview";
   GLFWwindow* window_ = nullptr;
