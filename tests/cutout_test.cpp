@@ -33,17 +33,9 @@ Eigen::MatrixXd Box(double width, double height)
   return (Eigen::MatrixXd(2, 3) << 1, -2, 0, 1 + width, -2 + height, 0).finished();
 }
 
-// A fresh folder per test, removed with everything in it afterwards.
-class Folder : public ::testing::Test {
+// A folder of the test's own, and what is in it.
+class Folder : public TempFolderTest {
 protected:
-  void SetUp() override
-  {
-    char name[] = "/tmp/pelvanor-cutout-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
   std::vector<std::string> Entries() const
   {
     std::vector<std::string> names;
@@ -56,9 +48,6 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  std::string dir_;
 };
 
 TEST(CutoutProblem, FitsOnlyStrictlyInsideThePage)

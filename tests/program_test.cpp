@@ -27,16 +27,8 @@ std::string Quote(const std::string& word)
   return quoted + "'";
 }
 
-class Program : public ::testing::Test {
+class Program : public TempFolderTest {
 protected:
-  void SetUp() override
-  {
-    char name[] = "/tmp/pelvanor-run-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
-
   // Runs the program in the test's folder with no display, so that it ends
   // on its own once the cutout is written. The lines are those before the
   // window's.
@@ -68,12 +60,9 @@ protected:
     return run;
   }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   bool Exists(const std::string& name) const { return ::access(Path(name).c_str(), F_OK) == 0; }
   std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
   void Write(const std::string& name, const std::string& content) const { WriteFile(Path(name), content); }
-
-  std::string dir_;
 };
 
 const std::vector<std::string> kUsageTail = {"     -equidistant -- test this flag",

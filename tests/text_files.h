@@ -2,7 +2,9 @@
 #ifndef PELVANOR_TEST_TEXT_FILES_H
 #define PELVANOR_TEST_TEXT_FILES_H
 
+#include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,5 +31,20 @@ inline void WriteFile(const std::string& path, const std::string& content)
 {
   std::ofstream(path, std::ios::binary) << content;
 }
+
+// A fresh folder under /tmp for each test, removed with all in it afterwards.
+class TempFolderTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    char name[] = "/tmp/pelvanor-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+};
 
 #endif
