@@ -11,6 +11,8 @@ bool showpoints = false;
 bool showembedding = false;
 bool init_show_wireframe = false;
 bool equidistant = false;
+double gap = -1;
+SheetOptions sheet_options;
 
 Eigen::MatrixXd V;
 Eigen::MatrixXi F;
@@ -33,6 +35,8 @@ void ResetState()
   showembedding = false;
   init_show_wireframe = false;
   equidistant = false;
+  gap = -1;
+  sheet_options = SheetOptions();
   V.resize(0, 0);
   F.resize(0, 0);
   P.resize(0, 0);

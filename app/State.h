@@ -6,6 +6,7 @@
 
 #include <Eigen/Core>
 
+#include "Sheets.h"
 #include "Viewer.h"
 
 extern double r1;             // cm, radius of the bottom end
@@ -19,6 +20,8 @@ extern bool showpoints;
 extern bool showembedding;
 extern bool init_show_wireframe;
 extern bool equidistant;
+extern double gap;                 // cm between adjacent turns; negative: a hundredth of h
+extern SheetOptions sheet_options; // paper, margin and glue of the template's pages
 
 extern Eigen::MatrixXd V;   // strip vertices
 extern Eigen::MatrixXi F;   // strip faces, in strip order

@@ -355,9 +355,11 @@ std::string StripInputProblem(double r1, double r2, double h, int cir_res, doubl
 
 std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixXd& V, Eigen::MatrixXi& F,
                                   Eigen::MatrixXd& P, int cir_res, double cut_angle, bool equidistant,
-                                  std::vector<int>& outline)
+                                  std::vector<int>& outline, double gap)
 {
-  const std::string problem = StripInputProblem(r1, r2, h, cir_res, cut_angle, equidistant);
+  std::string problem = StripInputProblem(r1, r2, h, cir_res, cut_angle, equidistant);
+  if (problem.empty())
+    problem = GapProblem(r1, r2, h, cut_angle, equidistant, gap);
   if (!problem.empty()) {
     ClearStrip(V, F, P);
     return problem;
@@ -368,7 +370,7 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
   }
 
   const SpiralCut cut = MakeSpiralCut(r1, r2, h, cut_angle, equidistant);
-  const double offset = h / 100;
+  const double offset = StripGap(h, gap);
 
   // The outputs are sized for the step at which the lower rim will reach the
   // top and written in place: a long strip's temporary lists would cost more
@@ -384,7 +386,7 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
   outline.reserve(outline_size + 4 * static_cast<size_t>(top_step));
 
   Eigen::Index vertices = 0, points = 0, faces_done = 0;
-  Eigen::RowVector3i pending; // the newest face: it joins F once another follows
+  Eigen::RowVector3i pending = Eigen::RowVector3i::Zero(); // the newest face: it joins F once another follows
   bool any_face = false;
   const auto add_face = [&](int a, int b, int c) {
     if (any_face)
@@ -441,6 +443,37 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
   // The last face's rim edges reach past the lower rim's end.
   outline.resize(outline.size() - 4);
   return "";
+}
+
+double StripGap(double h, double gap)
+{
+  return gap < 0 ? h / 100 : gap;
+}
+
+double LeastTurnRise(double r1, double r2, double h, double cut_angle, bool equidistant)
+{
+  const double tan_a = std::tan(cut_angle);
+  if (equidistant)
+    return kTurn * tan_a;
+  // A turn that starts at radius rho rises rho tan(a) (1 - exp(-k 2 pi)) / k
+  // with k = -tan(a) (r2 - r1) / h; it rises least where the cone is
+  // narrowest. expm1 keeps the limit 2 pi rho tan(a) of a true cylinder.
+  const double k = -tan_a * ((r2 - r1) / h);
+  const double per_k = k == 0 ? kTurn : -std::expm1(-k * kTurn) / k;
+  return std::min(r1, r2) * tan_a * per_k;
+}
+
+std::string GapProblem(double r1, double r2, double h, double cut_angle, bool equidistant, double gap)
+{
+  if (gap < 0 || cut_angle == -1)
+    return "";
+  const double rise = LeastTurnRise(r1, r2, h, cut_angle, equidistant);
+  if (gap < rise)
+    return "";
+  std::ostringstream out;
+  out << "Cannot build the strip: a gap of " << gap * 10 << " mm between turns leaves no strip, since the "
+      << "narrowest turn rises only " << rise * 10 << " mm; give a gap below that, or a steeper cut angle";
+  return out.str();
 }
 
 Eigen::Vector3d Cross(const Eigen::Vector3d& a, const Eigen::Vector3d& b)

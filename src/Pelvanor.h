@@ -33,11 +33,26 @@ std::string StripInputProblem(double r1, double r2, double h, int cir_res, doubl
 // the z axis instead), `equidistant` mode. Outputs, replaced whole: `V`
 // vertices (row 2i lower rim, 2i+1 upper rim of step i), `F` faces in strip
 // order, `P` samples of the cut curve; pairs of rim edges are appended to
-// `outline`. Returns an empty string, or the reason the input was refused,
-// in which case `V`, `F`, `P` are left with 0 rows and `outline` untouched.
+// `outline`. `gap` (cm) lowers the upper rim, so that adjacent turns of the
+// wound strip stand that far apart; a negative gap keeps the usual hundredth
+// of the height. Returns an empty string, or the reason the input was
+// refused, in which case `V`, `F`, `P` are left with 0 rows and `outline`
+// untouched.
 std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixXd& V, Eigen::MatrixXi& F,
                                   Eigen::MatrixXd& P, int cir_res, double cut_angle, bool equidistant,
-                                  std::vector<int>& outline);
+                                  std::vector<int>& outline, double gap = -1);
+
+// The gap between turns that the builder uses for `gap` (see above), in cm.
+double StripGap(double h, double gap);
+
+// Height the cut climbs in its lowest turn, where it climbs least (cm), for
+// inputs that StripInputProblem accepts with a cut angle in (0, pi/2). A gap
+// must stay below it, or the strip has no width left there.
+double LeastTurnRise(double r1, double r2, double h, double cut_angle, bool equidistant);
+
+// Why `gap` (cm, as the builder takes it) leaves no strip for inputs that
+// StripInputProblem accepts, or "".
+std::string GapProblem(double r1, double r2, double h, double cut_angle, bool equidistant, double gap);
 
 // The product the first face is laid down with:
 // (a.x b.z - a.z b.y, a.x b.z - a.z b.x, a.x b.y - a.y b.x). Not the textbook
