@@ -23,10 +23,11 @@ struct SheetOptions {
 };
 
 // A line of text. `at` is where the text's baseline starts (its left end),
-// `angle` turns it clockwise on the page, in degrees.
+// `angle` turns it clockwise on the page, in degrees. Writers draw it in a
+// plain sans-serif face; its width is about 0.6 size per character.
 struct SheetText {
   Eigen::Vector2d at = Eigen::Vector2d::Zero();
-  double size = 2.5; // mm, the height of a capital letter
+  double size = 2.5; // mm, the font size (7 pt is 2.47 mm, the least used)
   double angle = 0;
   std::string text;
 };
