@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Console.h"
+#include "Options.h"
 #include "State.h"
 
 namespace {
@@ -39,9 +40,20 @@ void ReadCommandLine(int argc, const char* const* argv, std::string& outputfile)
   cut_angle = ReadNumber(argv[4]) / 180 * 3.141592653589793;
   outputfile = argv[5];
   for (int i = 6; i < argc; ++i) {
+    std::string error;
     if (std::strcmp(argv[i], "-equidistant") == 0)
       equidistant = true;
-    else
+    else if (!ReadOption(argv[i], error))
       PrintLine("[WARNING] Unknown command: ", argv[i]);
+    if (!error.empty()) {
+      PrintLine("[ERROR] ", error);
+      options_refused = true;
+    }
+  }
+  // The margin is judged against the paper, whichever came first.
+  const std::string problem = options_refused ? "" : SheetOptionsProblem(sheet_options);
+  if (!problem.empty()) {
+    PrintLine("[ERROR] ", problem);
+    options_refused = true;
   }
 }

@@ -13,6 +13,10 @@ bool init_show_wireframe = false;
 bool equidistant = false;
 double gap = -1;
 SheetOptions sheet_options;
+bool pieces = false;
+bool page_options_given = false;
+bool noviewer = false;
+bool options_refused = false;
 
 Eigen::MatrixXd V;
 Eigen::MatrixXi F;
@@ -37,6 +41,10 @@ void ResetState()
   equidistant = false;
   gap = -1;
   sheet_options = SheetOptions();
+  pieces = false;
+  page_options_given = false;
+  noviewer = false;
+  options_refused = false;
   V.resize(0, 0);
   F.resize(0, 0);
   P.resize(0, 0);

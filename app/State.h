@@ -22,6 +22,10 @@ extern bool init_show_wireframe;
 extern bool equidistant;
 extern double gap;                 // cm between adjacent turns; negative: a hundredth of h
 extern SheetOptions sheet_options; // paper, margin and glue of the template's pages
+extern bool pieces;                // a PostScript template goes on pages, in pieces
+extern bool page_options_given;    // -paper, -margin or -glue: pages for PostScript too
+extern bool noviewer;              // write the template and end, without the window
+extern bool options_refused;       // an option's value was refused: no file is written
 
 extern Eigen::MatrixXd V;   // strip vertices
 extern Eigen::MatrixXi F;   // strip faces, in strip order

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "Cutout.h"
 #include "Interaction.h"
 #include "State.h"
 #include "Strip.h"
+#include "Template.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,7 +16,10 @@ int main(int argc, char* argv[])
   std::vector<int> outline;
   BuildStrip(outline);
   MeshUpdate();
-  WritePostScriptCutout(outputfile, Vuv, outline);
-  StartViewer();
+  std::string report;
+  if (!options_refused)
+    WriteTemplate(outputfile, outline, report);
+  if (!noviewer)
+    StartViewer();
   return 0;
 }

@@ -142,7 +142,6 @@ TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
        "[ERROR] Cannot build the strip: at a cut angle of 0.0001 deg the cut needs about 22063761 steps to "
        "reach "
        "the top, but at most 1000000 are allowed; use a cut angle of at least 0.00220683 deg"},
-      {{"300", "9", "5", "45", "out.ps"}, "[ERROR] Cannot fit 96.0318x96.0323 cutout  on 595x842 paper "},
       {{"18", "9", "5", "45", "missing/out.ps"},
        "[ERROR] Cannot write the cutout to \"missing/out.ps\": No such file or directory"},
   };
@@ -154,6 +153,18 @@ TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
     EXPECT_EQ(run.lines, std::vector<std::string>{c.line});
     EXPECT_EQ(Read("out.ps"), "earlier cutout\n");
   }
+}
+
+TEST_F(Program, AStripTooLargeForOnePageKeepsTheEarlierFileAndTellsTheWayOut)
+{
+  Write("out.ps", "earlier cutout\n");
+  const Outcome run = Start({"300", "9", "5", "45", "out.ps"});
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 2u);
+  EXPECT_EQ(run.lines[0], "[ERROR] Cannot fit 96.0318x96.0323 cutout  on 595x842 paper ");
+  EXPECT_EQ(run.lines[1].rfind("[INFO] This strip needs ", 0), 0u) << run.lines[1];
+  EXPECT_NE(run.lines[1].find(" of A4: add -pieces, or write a .pdf, .svg or .dxf file"), std::string::npos);
+  EXPECT_EQ(Read("out.ps"), "earlier cutout\n");
 }
 
 TEST_F(Program, SpecialStripsEndCleanly)

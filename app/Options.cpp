@@ -1,0 +1,162 @@
+#include "Options.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "State.h"
+
+namespace {
+
+struct NamedPaper {
+  const char* name;
+  const char* shown;
+  double width, height; // mm, portrait
+};
+
+constexpr NamedPaper kPapers[] = {
+    {"a4", "A4", 210, 297},           {"a3", "A3", 297, 420},
+    {"a5", "A5", 148, 210},           {"letter", "Letter", 215.9, 279.4},
+    {"legal", "Legal", 215.9, 355.6},
+};
+
+std::string Lower(std::string text)
+{
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A length in mm, the whole text and nothing else; a single comma between
+// digits is a decimal point, as many users type it.
+bool ReadMillimetres(std::string text, double& value)
+{
+  const size_t comma = text.find(',');
+  if (comma != std::string::npos && comma > 0 && comma + 1 < text.size() &&
+      std::isdigit(static_cast<unsigned char>(text[comma - 1])) &&
+      std::isdigit(static_cast<unsigned char>(text[comma + 1])) &&
+      text.find(',', comma + 1) == std::string::npos)
+    text[comma] = '.';
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+    return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return *end == '\0' && std::isfinite(value);
+}
+
+std::string Format(double value)
+{
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+} // namespace
+
+bool ReadPaper(const std::string& text, const std::string& option, SheetOptions& options, std::string& error)
+{
+  const std::string name = Lower(text);
+  for (const NamedPaper& paper : kPapers) {
+    if (name == paper.name) {
+      options.paper_name = paper.shown;
+      options.paper_width = paper.width;
+      options.paper_height = paper.height;
+      return true;
+    }
+  }
+  const size_t x = name.find('x');
+  double width = 0, height = 0;
+  if (x != std::string::npos && ReadMillimetres(name.substr(0, x), width) &&
+      ReadMillimetres(name.substr(x + 1), height)) {
+    if (width >= 10 && height >= 10 && width <= 10000 && height <= 10000) {
+      options.paper_name = Format(width) + "x" + Format(height) + " mm";
+      options.paper_width = width;
+      options.paper_height = height;
+      return true;
+    }
+    error = option + ": a paper must measure from 10 to 10000 mm each way; give WIDTHxHEIGHT in mm, such as "
+                     "305x305";
+    return false;
+  }
+  error = option + ": unknown paper; give a4, a3, a5, letter, legal or WIDTHxHEIGHT in mm, such as 305x305";
+  return false;
+}
+
+std::string PaperName(const SheetOptions& options)
+{
+  return options.paper_name;
+}
+
+bool ReadOption(const std::string& arg, std::string& error)
+{
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  const bool has_value = equals != std::string::npos;
+  const std::string value = has_value ? arg.substr(equals + 1) : "";
+  const auto flag = [&](bool& target) {
+    if (has_value) {
+      error = arg + ": " + name + " takes no value; give it as " + name;
+      return true;
+    }
+    target = true;
+    return true;
+  };
+  // A length in mm of 0 or more, for -margin, -glue and -gap.
+  const auto length = [&](const char* what, double& target) {
+    double mm = 0;
+    if (!has_value || !ReadMillimetres(value, mm)) {
+      error = arg + ": " + what + " must be a number of mm, such as " + name + "=5";
+      return true;
+    }
+    if (mm < 0) {
+      error = arg + ": " + what + " must be 0 mm or more";
+      return true;
+    }
+    target = mm;
+    return true;
+  };
+
+  if (name == "-noviewer")
+    return flag(noviewer);
+  if (name == "-pieces")
+    return flag(pieces);
+  if (name == "-paper") {
+    if (!has_value) {
+      error = arg + ": give the paper, such as -paper=a4, -paper=letter or -paper=305x305";
+      return true;
+    }
+    SheetOptions chosen = sheet_options;
+    if (ReadPaper(value, arg, chosen, error)) {
+      sheet_options = chosen;
+      page_options_given = true;
+    }
+    return true;
+  }
+  if (name == "-margin") {
+    double mm = sheet_options.margin;
+    length("the margin", mm);
+    if (error.empty()) {
+      sheet_options.margin = mm;
+      page_options_given = true;
+    }
+    return true;
+  }
+  if (name == "-glue") {
+    double mm = sheet_options.glue;
+    length("the glue width", mm);
+    if (error.empty()) {
+      sheet_options.glue = mm;
+      page_options_given = true;
+    }
+    return true;
+  }
+  if (name == "-gap") {
+    double mm = 0;
+    length("the gap between turns", mm);
+    if (error.empty())
+      gap = mm / 10;
+    return true;
+  }
+  return false;
+}

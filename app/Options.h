@@ -1,0 +1,25 @@
+// The options that follow the five arguments: the paper and margin of the
+// template's pages, glue flaps, the gap between turns, pages for PostScript
+// and a run without the window.
+#ifndef PELVANOR_OPTIONS_H
+#define PELVANOR_OPTIONS_H
+
+#include <string>
+
+#include "Sheets.h"
+
+// Reads `arg` ("-name" or "-name=value") into the program's state when it
+// is one of the options above. Returns false for anything else, which the
+// caller warns about. A value that is malformed or out of range sets
+// `error` to the line to print (without "[ERROR] ") and changes nothing.
+bool ReadOption(const std::string& arg, std::string& error);
+
+// Reads a paper name (a4, a3, a5, letter, legal, in any case) or
+// WIDTHxHEIGHT in mm into the paper of `options`. On failure returns false
+// with the reason in `error`, naming `option` (such as "-paper=b9").
+bool ReadPaper(const std::string& text, const std::string& option, SheetOptions& options, std::string& error);
+
+// The paper as a user names it: "A4", or "305x305 mm".
+std::string PaperName(const SheetOptions& options);
+
+#endif
