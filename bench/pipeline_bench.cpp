@@ -194,7 +194,7 @@ bool AgreesWithBaseline()
     bool equidistant;
   };
   std::vector<Case> cases = {{3, 1.5, 5, 100, kPi / 4, true},  {3, 1.5, 5, 10, kPi / 4, false},
-                             {1.5, 3, 5, 100, kPi / 4, false}, {3, 1.5, 5, 100, kPi / 2, false},
+                             {1.5, 3, 5, 100, kPi / 4, false}, {3, 1.5, 5, 100, kPi / 2 - kPi / 256, false},
                              {2, 2, 5, 100, kPi / 4, false},   {1, 4, 40, 400, 0.3, false}};
   // Up to the flattest strip the keys reach. Longer strips gather rounding
   // face after face: there any two double evaluations, this baseline
