@@ -178,11 +178,13 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   Layout best;
   if (AllFit(best_cuts, fit)) {
     best = Estimate(best_cuts, fit);
+    const size_t fewest = best_cuts.size();
     for (int rows = 2; rows <= kMostRows; ++rows)
       for (const Eigen::Vector2d& box :
            {Eigen::Vector2d(fit.x(), fit.y() / rows), Eigen::Vector2d(fit.x() / rows, fit.y())}) {
         CutStrip(rims, glue, box.x(), box.y(), cuts);
-        if (!AllFit(cuts, fit))
+        // Joins cost gluing: never more than twice the fewest pieces.
+        if (!AllFit(cuts, fit) || cuts.size() > 2 * fewest)
           continue;
         const Layout trial = Estimate(cuts, fit);
         if (Better(trial, best)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Pelvanor.h"
+#include "PieceMarks.h"
 #include "SheetGeometry.h"
 #include "SheetTiles.h"
 #include "Sheets.h"
@@ -26,6 +27,11 @@ struct Cone {
   bool equidistant;
   double paper_width, paper_height, margin, glue;
 };
+
+void PrintTo(const Cone& c, std::ostream* out)
+{
+  *out << c.name;
+}
 
 struct Strip {
   Eigen::MatrixXd V, P, Vuv;
@@ -350,6 +356,58 @@ TEST(TilePiece, TilesCoverThePiece)
       }
     EXPECT_TRUE(covered) << p.transpose();
   }
+}
+
+// Over realistic cones: pages near the area bound on average and pieces
+// within twice the fewest that cuts across the strip allow. A strip whose
+// rungs are nearly a page long wastes most of each page's width, so the
+// worst single cone stays within three times its area bound.
+TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
+{
+  const unsigned seed = 20240607;
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> circumference(5, 100), height(2, 40), degrees(10, 70), unit(0, 1);
+  int tried = 0;
+  double worst_pages = 0, worst_pieces = 0, sum_pages = 0;
+  while (tried < 40) {
+    Cone cone = {"random", circumference(random), 0, height(random), degrees(random), false, 210, 297, 10, 0};
+    cone.c2 = cone.c1 * (0.3 + 0.7 * unit(random));
+    cone.glue = unit(random) < 0.5 ? 0 : 5;
+    Strip s;
+    s.h = cone.h;
+    s.gap = StripGap(cone.h, -1);
+    if (!CreateCylinderWithCut(cone.c1 / (2 * kPi), cone.c2 / (2 * kPi), cone.h, s.V, s.F, s.P, 100,
+                               cone.degrees * kPi / 180, false, s.outline)
+             .empty())
+      continue;
+    ++tried;
+    UnwarpCylinder(s.V, s.F, s.Vuv);
+    const SheetOptions options = Options(cone);
+    Sheets sheets;
+    MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
+    StripRims rims;
+    ReadStripRims(s.Vuv, s.outline, rims);
+    StripGlue glue;
+    MakeStripGlue(s.V, rims, s.h - s.gap - 1e-9 * s.h, options.glue, glue);
+    std::vector<PieceCut> cuts;
+    CutStrip(rims, glue, options.paper_width - 2 * options.margin,
+             options.paper_height - 2 * options.margin - TextBand(options), cuts);
+    const int bound = PageAreaBound(s.Vuv, s.outline, options);
+    const std::string what = "cone " + std::to_string(cone.c1) + " " + std::to_string(cone.c2) + " " +
+                             std::to_string(cone.h) + " " + std::to_string(cone.degrees) + " glue " +
+                             std::to_string(cone.glue);
+    ASSERT_GE(bound, 1) << what;
+    EXPECT_LE(static_cast<int>(sheets.pages.size()), 3 * bound) << what;
+    sum_pages += static_cast<double>(sheets.pages.size()) / bound;
+    if (!sheets.tiled) {
+      EXPECT_LE(sheets.pieces, 2 * static_cast<int>(cuts.size())) << what;
+      worst_pieces = std::max(worst_pieces, sheets.pieces / static_cast<double>(cuts.size()));
+    }
+    worst_pages = std::max(worst_pages, static_cast<double>(sheets.pages.size()) / bound);
+  }
+  std::printf("worst pages / bound %.2f, worst pieces / fewest %.2f\n", worst_pages, worst_pieces);
+  EXPECT_LE(sum_pages / tried, 1.6);
 }
 
 TEST(SheetOptionsProblem, NamesTheOptionAndWhatWorks)
