@@ -1,0 +1,466 @@
+// The template files of the sheets, each read back by a real parser or
+// renderer of its format.
+#include <cmath>
+#include <expat.h>
+#include <gtest/gtest.h>
+#include <limits>
+#include <locale>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SheetStyle.h"
+#include "SvgWriter.h"
+#include "text_files.h"
+
+namespace {
+
+Eigen::MatrixX2d Points(std::initializer_list<std::pair<double, double>> points)
+{
+  Eigen::MatrixX2d m(static_cast<Eigen::Index>(points.size()), 2);
+  Eigen::Index i = 0;
+  for (const auto& p : points) {
+    m(i, 0) = p.first;
+    m(i, 1) = p.second;
+    ++i;
+  }
+  return m;
+}
+
+SheetText Text(double x, double y, double size, double angle, const std::string& text)
+{
+  SheetText t;
+  t.at = Eigen::Vector2d(x, y);
+  t.size = size;
+  t.angle = angle;
+  t.text = text;
+  return t;
+}
+
+// Two pages as a packer could lay them out on paper of `width` x `height` mm
+// (at least 150 x 150): three pieces, the second page's turned, each with
+// folds, marks and numbers, and the page's own check line and texts. The
+// cut outlines reach farthest out: nothing else lies outside them but the
+// page texts, which stay within [20, 140] mm across and [15, 140] mm down.
+Sheets TwoPages(double width, double height)
+{
+  Sheets sheets;
+  sheets.page_width = width;
+  sheets.page_height = height;
+  sheets.pieces = 3;
+  SheetPage first, second;
+
+  SheetPiece a;
+  a.number = 1;
+  a.cut = Points({{12.5, 10}, {80.25, 10}, {90.125, 30.5}, {80.25, 51}, {12.5, 51}});
+  a.folds = {Points({{20, 10}, {20, 51}})};
+  a.marks = {Points({{80.25, 20}, {85, 20}}), Points({{60, 45}, {62, 47}, {64, 45}})};
+  a.texts = {Text(40, 30, 4, 0, "1")};
+  first.pieces.push_back(a);
+
+  SheetPiece b;
+  b.number = 2;
+  b.cut = Points({{15, 60}, {140, 60}, {140, 110.3333}, {15, 110.3333}});
+  b.folds = {Points({{15, 65}, {140, 65}}), Points({{15, 105}, {140, 105}})};
+  b.marks = {Points({{100, 70}, {100, 75}})};
+  b.texts = {Text(60, 90, 4, 0, "2"), Text(120, 80, 2.5, 0, "1-2")};
+  first.pieces.push_back(b);
+  first.marks = {Points({{30, 130}, {80, 130}})};
+  first.texts = {Text(30, 127, 2.5, 0, "50 mm"), Text(20, 140, 2.5, 0, "page 1 of 2"),
+                 Text(90, 140, 2.5, 0, "A<B & \"C\" 'd'")};
+  sheets.pages.push_back(first);
+
+  SheetPiece c;
+  c.number = 3;
+  c.cut = Points({{20, 20}, {60, 18}, {70, 120}, {30, 125.5}, {25, 70}});
+  c.folds = {Points({{25, 22}, {65, 20}})};
+  c.marks = {Points({{40, 60}, {45, 62}})};
+  c.texts = {Text(45, 50, 4, 90, "3"), Text(35, 100, 2.5, -30, "2-3")};
+  second.pieces.push_back(c);
+  second.marks = {Points({{80, 130}, {130, 130}})};
+  second.texts = {Text(80, 127, 2.5, 0, "50 mm"), Text(80, 140, 2.5, 0, "page 2 of 2")};
+  sheets.pages.push_back(second);
+  return sheets;
+}
+
+// ----------------------------------------------------------------------------
+// SVG, read back with expat.
+
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+  std::vector<std::unique_ptr<Element>> children;
+  Element* parent = nullptr;
+
+  std::string Attribute(const std::string& key) const
+  {
+    const auto found = attributes.find(key);
+    return found == attributes.end() ? "" : found->second;
+  }
+  std::vector<const Element*> Children(const std::string& tag) const
+  {
+    std::vector<const Element*> found;
+    for (const auto& child : children)
+      if (child->name == tag)
+        found.push_back(child.get());
+    return found;
+  }
+  // Every element below this one named `tag`, in document order.
+  void Descendants(const std::string& tag, std::vector<const Element*>& found) const
+  {
+    for (const auto& child : children) {
+      if (child->name == tag)
+        found.push_back(child.get());
+      child->Descendants(tag, found);
+    }
+  }
+};
+
+struct ParseState {
+  Element root;
+  Element* current = &root;
+};
+
+void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+  auto* state = static_cast<ParseState*>(data);
+  auto element = std::make_unique<Element>();
+  element->name = name;
+  element->parent = state->current;
+  for (int i = 0; attributes[i]; i += 2)
+    element->attributes[attributes[i]] = attributes[i + 1];
+  Element* raw = element.get();
+  state->current->children.push_back(std::move(element));
+  state->current = raw;
+}
+
+void XMLCALL EndElement(void* data, const XML_Char*)
+{
+  auto* state = static_cast<ParseState*>(data);
+  state->current = state->current->parent;
+}
+
+void XMLCALL CharacterData(void* data, const XML_Char* text, int length)
+{
+  static_cast<ParseState*>(data)->current->text.append(text, static_cast<size_t>(length));
+}
+
+// Parses `svg` with namespaces resolved, names written "uri|local"; returns
+// the document's root element, or fails the test.
+std::unique_ptr<ParseState> ParseXml(const std::string& svg)
+{
+  auto state = std::make_unique<ParseState>();
+  XML_Parser parser = XML_ParserCreateNS("UTF-8", '|');
+  XML_SetUserData(parser, state.get());
+  XML_SetElementHandler(parser, StartElement, EndElement);
+  XML_SetCharacterDataHandler(parser, CharacterData);
+  const XML_Status status = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1);
+  EXPECT_EQ(status, XML_STATUS_OK) << XML_ErrorString(XML_GetErrorCode(parser)) << " at line "
+                                   << XML_GetCurrentLineNumber(parser);
+  XML_ParserFree(parser);
+  return state;
+}
+
+const std::string svg_ns = "http://www.w3.org/2000/svg|";
+const std::string inkscape_ns = "http://www.inkscape.org/namespaces/inkscape|";
+
+std::string Svg(const Sheets& sheets)
+{
+  std::string content;
+  WriteSvgSheets(sheets, content);
+  return content;
+}
+
+// The numbers of `text`, split at spaces, commas and the letters of path data.
+std::vector<double> Numbers(const std::string& text)
+{
+  std::string spaced;
+  for (const char c : text)
+    spaced += std::isalpha(static_cast<unsigned char>(c)) || c == ',' || c == '(' || c == ')' ? ' ' : c;
+  std::istringstream in(spaced);
+  in.imbue(std::locale::classic());
+  std::vector<double> numbers;
+  for (double x; in >> x;)
+    numbers.push_back(x);
+  EXPECT_TRUE(in.eof()) << "not a number in \"" << text << "\"";
+  return numbers;
+}
+
+// The points of path data `d` that draws one polyline: one M, then L.
+Eigen::MatrixX2d PathPoints(const std::string& d)
+{
+  EXPECT_EQ(d.rfind("M ", 0), 0u) << d;
+  EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 1) << d;
+  const std::vector<double> numbers = Numbers(d);
+  EXPECT_EQ(numbers.size() % 2, 0u) << d;
+  Eigen::MatrixX2d points(static_cast<Eigen::Index>(numbers.size() / 2), 2);
+  for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
+    points(static_cast<Eigen::Index>(i / 2), 0) = numbers[i];
+    points(static_cast<Eigen::Index>(i / 2), 1) = numbers[i + 1];
+  }
+  return points;
+}
+
+// Whether `got` holds the points of `want` to the thousandth of a mm the
+// files keep.
+void ExpectSamePoints(const Eigen::MatrixX2d& got, const Eigen::MatrixX2d& want, const std::string& what)
+{
+  ASSERT_EQ(got.rows(), want.rows()) << what;
+  EXPECT_LE((got - want).cwiseAbs().maxCoeff(), 0.0005 + 1e-9) << what << "\n" << got << "\nwant\n" << want;
+}
+
+const Element& SvgRoot(const ParseState& state)
+{
+  EXPECT_EQ(state.root.children.size(), 1u);
+  const Element& svg = *state.root.children.at(0);
+  EXPECT_EQ(svg.name, svg_ns + "svg");
+  return svg;
+}
+
+// The group of page `n` (from 1) and its layer named `layer`.
+const Element* Layer(const Element& page, const std::string& layer, size_t n)
+{
+  const auto groups = page.Children(svg_ns + "g");
+  for (const Element* group : groups)
+    if (group->Attribute("id") == layer + "-" + std::to_string(n))
+      return group;
+  ADD_FAILURE() << "no " << layer << " layer on page " << n;
+  return nullptr;
+}
+
+TEST(SvgSheets, DrawingIsAtTrueSizeInMillimetres)
+{
+  const struct {
+    double width, height;
+    size_t pages;
+    const char *svg_width, *svg_height, *view_box;
+  } cases[] = {
+      {210, 297, 2, "430mm", "297mm", "0 0 430 297"},
+      {210, 297, 1, "210mm", "297mm", "0 0 210 297"},
+      {300.5, 200.25, 2, "611mm", "200.25mm", "0 0 611 200.25"},
+  };
+  for (const auto& c : cases) {
+    Sheets sheets = TwoPages(c.width, c.height);
+    sheets.pages.resize(c.pages);
+    const auto state = ParseXml(Svg(sheets));
+    const Element& svg = SvgRoot(*state);
+    EXPECT_EQ(svg.Attribute("width"), c.svg_width);
+    EXPECT_EQ(svg.Attribute("height"), c.svg_height);
+    EXPECT_EQ(svg.Attribute("viewBox"), c.view_box);
+  }
+}
+
+TEST(SvgSheets, PagesStandSideBySideEachAGroupWithACutAndAMarksLayer)
+{
+  const Sheets sheets = TwoPages(210, 297);
+  const auto state = ParseXml(Svg(sheets));
+  const auto pages = SvgRoot(*state).Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  const char* transforms[] = {"translate(0,0)", "translate(220,0)"};
+  for (size_t i = 0; i < 2; ++i) {
+    const size_t n = i + 1;
+    SCOPED_TRACE("page " + std::to_string(n));
+    EXPECT_EQ(pages[i]->Attribute("id"), "page-" + std::to_string(n));
+    EXPECT_EQ(pages[i]->Attribute("transform"), transforms[i]);
+    EXPECT_EQ(pages[i]->children.size(), 2u);
+    for (const std::string layer : {"cut", "marks"}) {
+      const Element* group = Layer(*pages[i], layer, n);
+      ASSERT_NE(group, nullptr);
+      EXPECT_EQ(group->Attribute(inkscape_ns + "groupmode"), "layer");
+      EXPECT_EQ(group->Attribute(inkscape_ns + "label"), layer + " page " + std::to_string(n));
+    }
+  }
+}
+
+TEST(SvgSheets, EachPieceIsOneClosedBlackPathOfItsOutline)
+{
+  const Sheets sheets = TwoPages(210, 297);
+  const auto state = ParseXml(Svg(sheets));
+  const auto pages = SvgRoot(*state).Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const Element* cut = Layer(*pages[i], "cut", i + 1);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->Attribute("stroke"), "#000000");
+    EXPECT_EQ(cut->Attribute("fill"), "none");
+    EXPECT_EQ(cut->Attribute("stroke-width"), "0.1");
+    ASSERT_EQ(cut->children.size(), sheets.pages[i].pieces.size());
+    for (size_t k = 0; k < cut->children.size(); ++k) {
+      const Element& path = *cut->children[k];
+      ASSERT_EQ(path.name, svg_ns + "path");
+      const std::string d = path.Attribute("d");
+      ASSERT_GE(d.size(), 2u);
+      EXPECT_EQ(d.substr(d.size() - 2), " Z") << d;
+      EXPECT_EQ(std::count(d.begin(), d.end(), 'Z'), 1) << d;
+      EXPECT_EQ(path.Attribute("stroke-dasharray"), "") << "cut lines are solid";
+      ExpectSamePoints(PathPoints(d), sheets.pages[i].pieces[k].cut, "piece " + std::to_string(k));
+    }
+  }
+}
+
+TEST(SvgSheets, MarksLayerHoldsFrameDashedFoldsMarksAndTexts)
+{
+  const Sheets sheets = TwoPages(210, 297);
+  const auto state = ParseXml(Svg(sheets));
+  const auto pages = SvgRoot(*state).Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const SheetPage& page = sheets.pages[i];
+    const Element* marks = Layer(*pages[i], "marks", i + 1);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(marks->Attribute("stroke"), "#0060c0");
+
+    const auto frames = marks->Children(svg_ns + "rect");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Numbers(frames[0]->Attribute("x") + " " + frames[0]->Attribute("y") + " " +
+                      frames[0]->Attribute("width") + " " + frames[0]->Attribute("height")),
+              (std::vector<double>{0, 0, 210, 297}));
+
+    std::vector<Eigen::MatrixX2d> folds, lines;
+    for (const SheetPiece& piece : page.pieces) {
+      folds.insert(folds.end(), piece.folds.begin(), piece.folds.end());
+      lines.insert(lines.end(), piece.marks.begin(), piece.marks.end());
+    }
+    lines.insert(lines.end(), page.marks.begin(), page.marks.end());
+    std::vector<const Element*> dashed, solid;
+    for (const Element* path : marks->Children(svg_ns + "path")) {
+      EXPECT_EQ(path->Attribute("d").find('Z'), std::string::npos) << "folds and marks are open";
+      (path->Attribute("stroke-dasharray").empty() ? solid : dashed).push_back(path);
+    }
+    ASSERT_EQ(dashed.size(), folds.size());
+    for (size_t k = 0; k < folds.size(); ++k) {
+      EXPECT_EQ(dashed[k]->Attribute("stroke-dasharray"), "2 1");
+      EXPECT_EQ(dashed[k]->Attribute("stroke"), "#808080");
+      ExpectSamePoints(PathPoints(dashed[k]->Attribute("d")), folds[k], "fold " + std::to_string(k));
+    }
+    ASSERT_EQ(solid.size(), lines.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+      ExpectSamePoints(PathPoints(solid[k]->Attribute("d")), lines[k], "mark " + std::to_string(k));
+
+    std::vector<SheetText> texts;
+    for (const SheetPiece& piece : page.pieces)
+      texts.insert(texts.end(), piece.texts.begin(), piece.texts.end());
+    texts.insert(texts.end(), page.texts.begin(), page.texts.end());
+    std::vector<const Element*> found;
+    marks->Descendants(svg_ns + "text", found);
+    ASSERT_EQ(found.size(), texts.size());
+    for (size_t k = 0; k < texts.size(); ++k) {
+      const Element& text = *found[k];
+      EXPECT_EQ(text.text, texts[k].text);
+      EXPECT_EQ(text.parent->Attribute("fill"), "#0060c0");
+      EXPECT_EQ(text.parent->Attribute("font-family"), "sans-serif");
+      const std::vector<double> at = Numbers(text.Attribute("x") + " " + text.Attribute("y"));
+      EXPECT_EQ(at, (std::vector<double>{texts[k].at.x(), texts[k].at.y()}));
+      EXPECT_EQ(Numbers(text.Attribute("font-size")), std::vector<double>{texts[k].size});
+      if (texts[k].angle == 0)
+        EXPECT_EQ(text.Attribute("transform"), "");
+      else
+        EXPECT_EQ(Numbers(text.Attribute("transform")),
+                  (std::vector<double>{texts[k].angle, texts[k].at.x(), texts[k].at.y()}))
+            << text.Attribute("transform");
+    }
+  }
+}
+
+TEST(SvgSheets, NumbersKeepAThousandthOfAMillimetreInTheCLocalesForm)
+{
+  const struct {
+    double value;
+    const char* written;
+  } cases[] = {
+      {12.34567, "12.346"}, {0.0004, "0"}, {-0.0004, "0"}, {1234.5, "1234.5"}, {-7.25, "-7.25"}, {3, "3"},
+  };
+  // A locale that writes decimal commas and groups thousands, as a user's may.
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+  for (const auto& c : cases) {
+    Sheets sheets = TwoPages(210, 297);
+    sheets.pages.resize(1);
+    sheets.pages[0].texts = {Text(c.value, 5, 2.5, 0, "x")};
+    const auto state = ParseXml(Svg(sheets));
+    std::vector<const Element*> texts;
+    SvgRoot(*state).Descendants(svg_ns + "text", texts);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back()->Attribute("x"), c.written) << c.value;
+  }
+  std::locale::global(previous);
+}
+
+TEST(SvgSheets, ControlCharactersInTextsBecomeSpaces)
+{
+  Sheets sheets = TwoPages(210, 297);
+  sheets.pages[0].texts[2].text = "one\ntwo\tthree & four";
+  const auto state = ParseXml(Svg(sheets));
+  std::vector<const Element*> texts;
+  SvgRoot(*state).Descendants(svg_ns + "text", texts);
+  std::vector<std::string> seen;
+  for (const Element* text : texts)
+    seen.push_back(text->text);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "one two three & four"), seen.end());
+}
+
+// ----------------------------------------------------------------------------
+// What no writer may draw.
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+// Sheets that SheetsAreDrawable must refuse, each spoilt in one place.
+std::vector<std::pair<std::string, Sheets>> SpoiltSheets()
+{
+  std::vector<std::pair<std::string, Sheets>> cases;
+  const Sheets good = TwoPages(210, 297);
+  auto add = [&](const std::string& what, auto spoil) {
+    Sheets sheets = good;
+    spoil(sheets);
+    cases.emplace_back(what, sheets);
+  };
+  add("a cut corner not a number", [](Sheets& s) { s.pages[1].pieces[0].cut(2, 1) = nan; });
+  add("a fold point infinite", [](Sheets& s) { s.pages[0].pieces[1].folds[1](0, 0) = inf; });
+  add("a piece mark not a number", [](Sheets& s) { s.pages[0].pieces[0].marks[1](2, 1) = nan; });
+  add("a page mark infinite", [](Sheets& s) { s.pages[1].marks[0](1, 0) = -inf; });
+  add("a text's place not a number", [](Sheets& s) { s.pages[0].texts[0].at.y() = nan; });
+  add("a text's angle infinite", [](Sheets& s) { s.pages[1].pieces[0].texts[1].angle = inf; });
+  add("a text's size not a number", [](Sheets& s) { s.pages[0].pieces[1].texts[0].size = nan; });
+  add("a text without a size", [](Sheets& s) { s.pages[0].pieces[1].texts[0].size = 0; });
+  add("the page width not a number", [](Sheets& s) { s.page_width = nan; });
+  add("the page height infinite", [](Sheets& s) { s.page_height = inf; });
+  add("no page height", [](Sheets& s) { s.page_height = 0; });
+  add("no pages", [](Sheets& s) { s.pages.clear(); });
+  add("a cut of two corners", [](Sheets& s) { s.pages[0].pieces[0].cut.conservativeResize(2, 2); });
+  add("a fold of one point", [](Sheets& s) { s.pages[0].pieces[0].folds[0].conservativeResize(1, 2); });
+  return cases;
+}
+
+TEST(SheetsAreDrawable, AcceptsSheetsAsThePackerMakesThem)
+{
+  EXPECT_TRUE(SheetsAreDrawable(TwoPages(210, 297)));
+  Sheets no_pieces = TwoPages(148, 210);
+  no_pieces.pages[1].pieces.clear();
+  EXPECT_TRUE(SheetsAreDrawable(no_pieces));
+}
+
+TEST(SheetsAreDrawable, RefusesEveryNumberThatIsNotFiniteAndEveryShapelessLine)
+{
+  for (const auto& [what, sheets] : SpoiltSheets())
+    EXPECT_FALSE(SheetsAreDrawable(sheets)) << what;
+}
+
+TEST(SvgSheetsDeathTest, StopsBeforeWritingANumberThatIsNotFinite)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& [what, sheets] : SpoiltSheets()) {
+    std::string content;
+    EXPECT_DEATH(WriteSvgSheets(sheets, content), "SheetsAreDrawable") << what;
+  }
+}
+
+} // namespace
