@@ -1,6 +1,8 @@
 // The template files of the sheets, each read back by a real parser or
 // renderer of its format.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <expat.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PdfWriter.h"
 #include "SheetStyle.h"
 #include "SvgWriter.h"
 #include "text_files.h"
@@ -408,6 +411,294 @@ TEST(SvgSheets, ControlCharactersInTextsBecomeSpaces)
 }
 
 // ----------------------------------------------------------------------------
+// PDF and PostScript, drawn by Ghostscript.
+
+constexpr double mm_per_point = 25.4 / 72;
+
+// Runs Ghostscript on `file` with `arguments`; returns what it printed on
+// stderr, where the bbox device reports.
+std::string RunGhostscript(const std::string& arguments, const std::string& file, const std::string& errors)
+{
+  const std::string command = std::string(GHOSTSCRIPT) + " -q -dBATCH -dNOPAUSE -dSAFER " + arguments + " '" +
+                              file + "' 2>'" + errors + "' </dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadFile(errors);
+  return ReadFile(errors);
+}
+
+struct Box {
+  double left, top, right, bottom; // mm on the page, y down
+};
+
+// The pages' boxes of ink as the bbox device measures them, in page mm.
+std::vector<Box> InkBoxes(const std::string& gs_output, double page_height)
+{
+  std::vector<Box> boxes;
+  for (const std::string& line : Lines(gs_output)) {
+    if (line.rfind("%%HiResBoundingBox:", 0) != 0)
+      continue;
+    const std::vector<double> n = Numbers(line.substr(line.find(':') + 1));
+    EXPECT_EQ(n.size(), 4u) << line;
+    if (n.size() == 4)
+      boxes.push_back({n[0] * mm_per_point, page_height - n[3] * mm_per_point, n[2] * mm_per_point,
+                       page_height - n[1] * mm_per_point});
+  }
+  return boxes;
+}
+
+void Include(Box& box, double x, double y)
+{
+  box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+}
+
+// The box of every line `page` draws, and a box no smaller that also holds
+// its texts, however they turn (0.6 size per character and a size of height
+// around where each starts).
+void ExpectedInk(const SheetPage& page, Box& lines, Box& everything)
+{
+  const double big = 1e9;
+  lines = {big, big, -big, -big};
+  auto add = [&](const Eigen::MatrixX2d& points) {
+    for (Eigen::Index i = 0; i < points.rows(); ++i)
+      Include(lines, points(i, 0), points(i, 1));
+  };
+  std::vector<SheetText> texts = page.texts;
+  for (const SheetPiece& piece : page.pieces) {
+    add(piece.cut);
+    for (const auto& line : piece.folds)
+      add(line);
+    for (const auto& line : piece.marks)
+      add(line);
+    texts.insert(texts.end(), piece.texts.begin(), piece.texts.end());
+  }
+  for (const auto& line : page.marks)
+    add(line);
+  everything = lines;
+  for (const SheetText& text : texts) {
+    const double reach = text.size * (0.6 * static_cast<double>(text.text.size()) + 1);
+    Include(everything, text.at.x() - reach, text.at.y() - reach);
+    Include(everything, text.at.x() + reach, text.at.y() + reach);
+  }
+}
+
+// One page rendered in colour, 10 pixels to the mm.
+struct Picture {
+  int width = 0, height = 0;
+  std::string rgb;
+
+  // The darkest of the red, green and blue values within a pixel of the
+  // point (x, y) mm, and that pixel's colour.
+  sheet_style::Colour Darkest(double x, double y) const
+  {
+    sheet_style::Colour darkest = {255, 255, 255};
+    const int cx = static_cast<int>(x * 10), cy = static_cast<int>(y * 10);
+    for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, height - 1); ++py)
+      for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, width - 1); ++px) {
+        const size_t at =
+            3 * (static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px));
+        const sheet_style::Colour c = {static_cast<unsigned char>(rgb[at]),
+                                       static_cast<unsigned char>(rgb[at + 1]),
+                                       static_cast<unsigned char>(rgb[at + 2])};
+        if (c.red + c.green + c.blue < darkest.red + darkest.green + darkest.blue)
+          darkest = c;
+      }
+    return darkest;
+  }
+};
+
+// Reads a binary PPM as Ghostscript's ppmraw device writes it.
+Picture ReadPpm(const std::string& path)
+{
+  const std::string data = ReadFile(path);
+  Picture picture;
+  std::istringstream in(data);
+  std::string magic;
+  in >> magic;
+  EXPECT_EQ(magic, "P6") << path;
+  std::vector<int> header;
+  while (header.size() < 3 && in) {
+    in >> std::ws;
+    if (in.peek() == '#') {
+      std::string comment;
+      std::getline(in, comment);
+      continue;
+    }
+    int value = 0;
+    in >> value;
+    header.push_back(value);
+  }
+  in.get(); // the one white space before the pixels
+  EXPECT_EQ(header.size(), 3u);
+  if (header.size() != 3)
+    return picture;
+  picture.width = header[0];
+  picture.height = header[1];
+  const auto start = static_cast<size_t>(in.tellg());
+  picture.rgb = data.substr(start);
+  EXPECT_EQ(picture.rgb.size(), 3 * static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+  return picture;
+}
+
+using CairoWriter = bool (*)(const Sheets&, std::string&, std::string&);
+
+struct PrintFormat {
+  const char* name;
+  CairoWriter write;
+  const char* file;
+  double rounding; // mm the paper may grow by: PostScript rounds it up to whole points
+};
+
+const PrintFormat print_formats[] = {
+    {"PDF", WritePdfSheets, "sheets.pdf", 0},
+    {"PostScript", WritePostScriptSheets, "sheets.ps", mm_per_point},
+};
+
+const struct {
+  double width, height;
+} papers[] = {{210, 297}, {148, 210}, {300, 200}};
+
+class PrintedSheets : public TempFolderTest {
+protected:
+  // Writes `sheets` in `format` to a file of the test's folder; returns its path.
+  std::string Write(const PrintFormat& format, const Sheets& sheets)
+  {
+    std::string content = "left over", error;
+    EXPECT_TRUE(format.write(sheets, content, error)) << format.name << ": " << error;
+    EXPECT_EQ(error, "");
+    const std::string path = Path(format.file);
+    WriteFile(path, content);
+    return path;
+  }
+};
+
+TEST_F(PrintedSheets, GhostscriptDrawsOnePagePerSheetWithInkWhereThePiecesAre)
+{
+  for (const PrintFormat& format : print_formats)
+    for (const auto& paper : papers) {
+      SCOPED_TRACE(std::string(format.name) + " on " + std::to_string(paper.width) + " x " +
+                   std::to_string(paper.height));
+      const Sheets sheets = TwoPages(paper.width, paper.height);
+      const std::string file = Write(format, sheets);
+      const std::vector<Box> boxes =
+          InkBoxes(RunGhostscript("-sDEVICE=bbox", file, Path("bbox.txt")), paper.height);
+      ASSERT_EQ(boxes.size(), sheets.pages.size());
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        Box lines, everything;
+        ExpectedInk(sheets.pages[i], lines, everything);
+        const double slack = 0.3;                    // mm: half a line, and the device's rounding
+        const double down = slack + format.rounding; // the device measures up from the lower edge
+        EXPECT_LE(boxes[i].left, lines.left + slack) << "page " << i + 1;
+        EXPECT_LE(boxes[i].top, lines.top + down) << "page " << i + 1;
+        EXPECT_GE(boxes[i].right, lines.right - slack) << "page " << i + 1;
+        EXPECT_GE(boxes[i].bottom, lines.bottom - down) << "page " << i + 1;
+        EXPECT_GE(boxes[i].left, everything.left - slack) << "page " << i + 1;
+        EXPECT_GE(boxes[i].top, everything.top - down) << "page " << i + 1;
+        EXPECT_LE(boxes[i].right, everything.right + slack) << "page " << i + 1;
+        EXPECT_LE(boxes[i].bottom, everything.bottom + down) << "page " << i + 1;
+      }
+    }
+}
+
+TEST_F(PrintedSheets, EveryPageRendersAtThePapersSizeInTheStylesColours)
+{
+  for (const PrintFormat& format : print_formats)
+    for (const auto& paper : papers) {
+      SCOPED_TRACE(std::string(format.name) + " on " + std::to_string(paper.width) + " x " +
+                   std::to_string(paper.height));
+      const Sheets sheets = TwoPages(paper.width, paper.height);
+      const std::string file = Write(format, sheets);
+      RunGhostscript("-sDEVICE=ppmraw -r254 -sOutputFile='" + Path("page-%d.ppm") + "'", file,
+                     Path("gs.txt"));
+      for (size_t i = 0; i < sheets.pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        const Picture picture = ReadPpm(Path("page-" + std::to_string(i + 1) + ".ppm"));
+        // PostScript rounds the paper up to whole points, 3.5 pixels here.
+        EXPECT_NEAR(picture.width, paper.width * 10, 4);
+        EXPECT_NEAR(picture.height, paper.height * 10, 4);
+        for (const SheetPiece& piece : sheets.pages[i].pieces) {
+          // Halfway along the first edge: black, the cut.
+          const Eigen::Vector2d cut = (piece.cut.row(0) + piece.cut.row(1)).transpose() / 2;
+          const sheet_style::Colour black = picture.Darkest(cut.x(), cut.y());
+          EXPECT_LT(black.red + black.green + black.blue, 3 * 80) << "piece " << piece.number;
+          // Halfway along the last mark's first stretch: blue.
+          const Eigen::MatrixX2d& mark = piece.marks.back();
+          const Eigen::Vector2d on = (mark.row(0) + mark.row(1)).transpose() / 2;
+          const sheet_style::Colour blue = picture.Darkest(on.x(), on.y());
+          EXPECT_GT(blue.blue, blue.red + 60) << "piece " << piece.number;
+        }
+        // Near the lower right corner nothing is drawn.
+        const sheet_style::Colour blank = picture.Darkest(paper.width - 3, paper.height - 3);
+        EXPECT_EQ(blank.red + blank.green + blank.blue, 3 * 255);
+      }
+    }
+}
+
+TEST_F(PrintedSheets, PdfPagesHaveThePapersExactSize)
+{
+  for (const auto& paper : papers) {
+    const Sheets sheets = TwoPages(paper.width, paper.height);
+    std::string content, error;
+    ASSERT_TRUE(WritePdfSheets(sheets, content, error)) << error;
+    EXPECT_EQ(content.rfind("%PDF-", 0), 0u);
+    size_t boxes = 0;
+    for (size_t at = content.find("/MediaBox"); at != std::string::npos;
+         at = content.find("/MediaBox", at + 1), ++boxes) {
+      const std::string box = content.substr(at + 9, content.find(']', at) - at - 9);
+      const std::vector<double> n = Numbers(box.substr(box.find('[') + 1));
+      ASSERT_EQ(n.size(), 4u) << box;
+      EXPECT_EQ(n[0], 0);
+      EXPECT_EQ(n[1], 0);
+      EXPECT_NEAR(n[2] * mm_per_point, paper.width, 1e-4) << box;
+      EXPECT_NEAR(n[3] * mm_per_point, paper.height, 1e-4) << box;
+    }
+    EXPECT_EQ(boxes, sheets.pages.size());
+  }
+}
+
+TEST_F(PrintedSheets, PostScriptIsOneDscDocumentThatSetsThePageSize)
+{
+  for (const auto& paper : papers) {
+    const Sheets sheets = TwoPages(paper.width, paper.height);
+    std::string content, error;
+    ASSERT_TRUE(WritePostScriptSheets(sheets, content, error)) << error;
+    const std::vector<std::string> lines = Lines(content);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "%!PS-Adobe-3.0") << "a document, not EPS";
+    auto count = [&](const std::string& start) {
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(count("%%Pages: 2"), 1);
+    EXPECT_EQ(count("%%Page: "), 2);
+    EXPECT_EQ(count("%%LanguageLevel: 2"), 1);
+    EXPECT_EQ(count("%%EOF"), 1);
+    // The media the document asks for is the paper, in whole points.
+    const auto media = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("%%DocumentMedia:", 0) == 0;
+    });
+    ASSERT_NE(media, lines.end());
+    std::istringstream fields(media->substr(16));
+    std::string name;
+    double width = 0, height = 0;
+    fields >> name >> width >> height;
+    EXPECT_NEAR(width * mm_per_point, paper.width, 0.5 * mm_per_point) << *media;
+    EXPECT_NEAR(height * mm_per_point, paper.height, 0.5 * mm_per_point) << *media;
+    EXPECT_NE(content.find("/PageSize"), std::string::npos);
+  }
+}
+
+TEST(CairoSheets, TextThatIsNotUtf8FailsWithAReasonAndNoContent)
+{
+  Sheets sheets = TwoPages(210, 297);
+  sheets.pages[1].texts[0].text = "bad \xff\xfe byte";
+  for (const PrintFormat& format : print_formats) {
+    std::string content = "left over", error;
+    EXPECT_FALSE(format.write(sheets, content, error)) << format.name;
+    EXPECT_EQ(content, "") << format.name;
+    EXPECT_NE(error, "") << format.name;
+  }
+}
+
+// ----------------------------------------------------------------------------
 // What no writer may draw.
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -461,6 +752,16 @@ TEST(SvgSheetsDeathTest, StopsBeforeWritingANumberThatIsNotFinite)
     std::string content;
     EXPECT_DEATH(WriteSvgSheets(sheets, content), "SheetsAreDrawable") << what;
   }
+}
+
+TEST(CairoSheetsDeathTest, StopsBeforeWritingANumberThatIsNotFinite)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const PrintFormat& format : print_formats)
+    for (const auto& [what, sheets] : SpoiltSheets()) {
+      std::string content, error;
+      EXPECT_DEATH(format.write(sheets, content, error), "SheetsAreDrawable") << format.name << ": " << what;
+    }
 }
 
 } // namespace
