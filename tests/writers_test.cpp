@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
 #include <expat.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DxfWriter.h"
 #include "PdfWriter.h"
 #include "SheetStyle.h"
 #include "SvgWriter.h"
@@ -699,6 +702,290 @@ TEST(CairoSheets, TextThatIsNotUtf8FailsWithAReasonAndNoContent)
 }
 
 // ----------------------------------------------------------------------------
+// DXF, read back with dxflib's reader.
+
+struct DxfPolyline {
+  std::string layer;
+  int flags = 0;
+  Eigen::MatrixX2d points;
+};
+
+struct DxfText {
+  std::string layer, text, style;
+  double x = 0, y = 0, height = 0, angle = 0; // angle in degrees, counterclockwise
+};
+
+struct DxfLayer {
+  std::string name, linetype;
+  int colour = 0;
+};
+
+// Keeps what dxflib reads of a drawing.
+struct DxfDrawing : DL_CreationAdapter {
+  std::vector<DxfLayer> layers;
+  std::map<std::string, std::vector<double>> linetypes; // name: number of dashes, pattern length
+  std::map<std::string, int> integers;                  // header variables
+  std::vector<DxfPolyline> polylines;
+  std::vector<DxfText> texts;
+
+  void addLayer(const DL_LayerData& data) override
+  {
+    layers.push_back({data.name, getAttributes().getLinetype(), getAttributes().getColor()});
+  }
+  void addLinetype(const DL_LinetypeData& data) override
+  {
+    linetypes[data.name] = {static_cast<double>(data.numberOfDashes), data.patternLength};
+  }
+  void setVariableInt(const std::string& key, int value, int) override { integers[key] = value; }
+  void addPolyline(const DL_PolylineData& data) override
+  {
+    polylines.push_back({getAttributes().getLayer(), data.flags, Eigen::MatrixX2d(0, 2)});
+  }
+  void addVertex(const DL_VertexData& data) override
+  {
+    ASSERT_FALSE(polylines.empty()) << "a vertex outside a polyline";
+    Eigen::MatrixX2d& points = polylines.back().points;
+    points.conservativeResize(points.rows() + 1, 2);
+    points.row(points.rows() - 1) << data.x, data.y;
+  }
+  void addText(const DL_TextData& data) override
+  {
+    texts.push_back({getAttributes().getLayer(), data.text, data.style, data.ipx, data.ipy, data.height,
+                     data.angle * 180 / 3.141592653589793});
+  }
+};
+
+std::string Dxf(const Sheets& sheets)
+{
+  std::string content = "left over", error;
+  EXPECT_TRUE(WriteDxfSheets(sheets, content, error)) << error;
+  EXPECT_EQ(error, "");
+  return content;
+}
+
+void ReadDxf(const std::string& content, DxfDrawing& drawing)
+{
+  std::istringstream in(content);
+  DL_Dxf dxf;
+  EXPECT_TRUE(dxf.in(in, &drawing));
+}
+
+// The group codes and values of a DXF file, pair by pair.
+std::vector<std::pair<int, std::string>> DxfGroups(const std::string& content)
+{
+  std::vector<std::pair<int, std::string>> groups;
+  const std::vector<std::string> lines = Lines(content);
+  EXPECT_EQ(lines.size() % 2, 0u);
+  for (size_t i = 0; i + 1 < lines.size(); i += 2)
+    groups.emplace_back(std::stoi(lines[i]), lines[i + 1]);
+  return groups;
+}
+
+// `points` of page `index` as they lie in the drawing: pages side by side
+// 10 mm apart, y up.
+Eigen::MatrixX2d InDrawing(const Eigen::MatrixX2d& points, const Sheets& sheets, size_t index)
+{
+  Eigen::MatrixX2d placed(points.rows(), 2);
+  placed.col(0) = points.col(0).array() + static_cast<double>(index) * (sheets.page_width + 10);
+  placed.col(1) = sheets.page_height - points.col(1).array();
+  return placed;
+}
+
+TEST(DxfSheets, IsAnR12DrawingInMillimetresWithItsTablesAndSections)
+{
+  const std::string content = Dxf(TwoPages(210, 297));
+  std::vector<std::string> sections;
+  std::string version;
+  const auto groups = DxfGroups(content);
+  for (size_t i = 0; i + 1 < groups.size(); ++i) {
+    if (groups[i] == std::make_pair(0, std::string("SECTION")) && groups[i + 1].first == 2)
+      sections.push_back(groups[i + 1].second);
+    if (groups[i] == std::make_pair(9, std::string("$ACADVER")))
+      version = groups[i + 1].second;
+  }
+  EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "TABLES", "BLOCKS", "ENTITIES"}));
+  EXPECT_EQ(version, "AC1009");
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(groups.back(), std::make_pair(0, std::string("EOF")));
+  // The fold's dashes, which dxflib's reader does not pass on: 2 mm on, 1 off.
+  const auto dashed = std::find(groups.begin(), groups.end(), std::make_pair(2, std::string("DASHED")));
+  ASSERT_NE(dashed, groups.end());
+  std::vector<double> dashes;
+  for (auto g = dashed; g != groups.end() && g->first != 0; ++g)
+    if (g->first == 49)
+      dashes.push_back(std::stod(g->second));
+  EXPECT_EQ(dashes, (std::vector<double>{2, -1}));
+  for (const char* entity : {"LWPOLYLINE", "MTEXT", "SPLINE", "ELLIPSE"})
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), std::make_pair(0, std::string(entity))), 0)
+        << entity << " is not R12";
+
+  DxfDrawing drawing;
+  ReadDxf(content, drawing);
+  EXPECT_EQ(drawing.integers["$INSUNITS"], 4);
+  EXPECT_EQ(drawing.integers["$MEASUREMENT"], 1);
+}
+
+TEST(DxfSheets, LayersCutFoldAndMarksHaveTheStylesColoursAndLines)
+{
+  DxfDrawing drawing;
+  ReadDxf(Dxf(TwoPages(210, 297)), drawing);
+  const struct {
+    const char *name, *linetype;
+    int colour;
+  } cases[] = {
+      {"0", "CONTINUOUS", 7}, {"CUT", "CONTINUOUS", 7}, {"FOLD", "DASHED", 8}, {"MARKS", "CONTINUOUS", 5}};
+  ASSERT_EQ(drawing.layers.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(drawing.layers[i].name, cases[i].name);
+    EXPECT_EQ(drawing.layers[i].linetype, cases[i].linetype) << cases[i].name;
+    EXPECT_EQ(drawing.layers[i].colour, cases[i].colour) << cases[i].name;
+  }
+  EXPECT_EQ(drawing.linetypes["DASHED"], (std::vector<double>{2, 3}));
+  EXPECT_EQ(drawing.linetypes.count("CONTINUOUS"), 1u);
+  for (const DxfPolyline& line : drawing.polylines)
+    EXPECT_TRUE(line.layer == "CUT" || line.layer == "FOLD" || line.layer == "MARKS") << line.layer;
+}
+
+TEST(DxfSheets, EachPieceIsOneClosedPolylineOnCutWherePageAndPieceSay)
+{
+  for (const auto& paper : papers) {
+    SCOPED_TRACE(std::to_string(paper.width) + " x " + std::to_string(paper.height));
+    const Sheets sheets = TwoPages(paper.width, paper.height);
+    DxfDrawing drawing;
+    ReadDxf(Dxf(sheets), drawing);
+    std::vector<Eigen::MatrixX2d> want;
+    for (size_t i = 0; i < sheets.pages.size(); ++i)
+      for (const SheetPiece& piece : sheets.pages[i].pieces)
+        want.push_back(InDrawing(piece.cut, sheets, i));
+    std::vector<const DxfPolyline*> cuts;
+    for (const DxfPolyline& line : drawing.polylines)
+      if (line.layer == "CUT")
+        cuts.push_back(&line);
+    ASSERT_EQ(cuts.size(), want.size());
+    for (size_t k = 0; k < cuts.size(); ++k) {
+      EXPECT_EQ(cuts[k]->flags & 1, 1) << "closed";
+      ExpectSamePoints(cuts[k]->points, want[k], "cut " + std::to_string(k));
+    }
+  }
+}
+
+TEST(DxfSheets, FoldsMarksAndFramesLieOnTheirLayers)
+{
+  const Sheets sheets = TwoPages(300, 200);
+  DxfDrawing drawing;
+  ReadDxf(Dxf(sheets), drawing);
+  std::vector<Eigen::MatrixX2d> folds, marks, frames;
+  for (size_t i = 0; i < sheets.pages.size(); ++i) {
+    const SheetPage& page = sheets.pages[i];
+    for (const SheetPiece& piece : page.pieces)
+      for (const auto& line : piece.folds)
+        folds.push_back(InDrawing(line, sheets, i));
+    for (const SheetPiece& piece : page.pieces)
+      for (const auto& line : piece.marks)
+        marks.push_back(InDrawing(line, sheets, i));
+    for (const auto& line : page.marks)
+      marks.push_back(InDrawing(line, sheets, i));
+    frames.push_back(InDrawing(Points({{0, 0}, {300, 0}, {300, 200}, {0, 200}}), sheets, i));
+  }
+  std::map<std::string, std::vector<Eigen::MatrixX2d>> open, closed;
+  for (const DxfPolyline& line : drawing.polylines)
+    ((line.flags & 1) ? closed : open)[line.layer].push_back(line.points);
+  ASSERT_EQ(open["FOLD"].size(), folds.size());
+  for (size_t k = 0; k < folds.size(); ++k)
+    ExpectSamePoints(open["FOLD"][k], folds[k], "fold " + std::to_string(k));
+  ASSERT_EQ(open["MARKS"].size(), marks.size());
+  for (size_t k = 0; k < marks.size(); ++k)
+    ExpectSamePoints(open["MARKS"][k], marks[k], "mark " + std::to_string(k));
+  ASSERT_EQ(closed["MARKS"].size(), frames.size());
+  for (size_t k = 0; k < frames.size(); ++k)
+    ExpectSamePoints(closed["MARKS"][k], frames[k], "frame " + std::to_string(k));
+  EXPECT_EQ(closed["FOLD"].size(), 0u);
+  EXPECT_EQ(open["CUT"].size(), 0u);
+}
+
+TEST(DxfSheets, TextsLieOnMarksAtTheirPlaceSizedByCapitalsTurnedTheOtherWay)
+{
+  const Sheets sheets = TwoPages(210, 297);
+  DxfDrawing drawing;
+  ReadDxf(Dxf(sheets), drawing);
+  std::vector<SheetText> want;
+  std::vector<size_t> page_of;
+  for (size_t i = 0; i < sheets.pages.size(); ++i) {
+    for (const SheetPiece& piece : sheets.pages[i].pieces)
+      want.insert(want.end(), piece.texts.begin(), piece.texts.end());
+    want.insert(want.end(), sheets.pages[i].texts.begin(), sheets.pages[i].texts.end());
+    page_of.resize(want.size(), i);
+  }
+  ASSERT_EQ(drawing.texts.size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k) {
+    const DxfText& got = drawing.texts[k];
+    SCOPED_TRACE(want[k].text);
+    EXPECT_EQ(got.layer, "MARKS");
+    EXPECT_EQ(got.text, want[k].text);
+    EXPECT_EQ(got.style, "STANDARD");
+    const Eigen::MatrixX2d at = InDrawing(Points({{want[k].at.x(), want[k].at.y()}}), sheets, page_of[k]);
+    EXPECT_NEAR(got.x, at(0, 0), 1e-6);
+    EXPECT_NEAR(got.y, at(0, 1), 1e-6);
+    EXPECT_NEAR(got.height, 0.7 * want[k].size, 1e-6);
+    EXPECT_NEAR(std::remainder(got.angle + want[k].angle, 360), 0, 1e-6) << got.angle;
+  }
+}
+
+TEST(DxfSheets, ControlCharactersInTextsBecomeSpaces)
+{
+  Sheets sheets = TwoPages(210, 297);
+  sheets.pages[0].texts[2].text = "one\ntwo\r\n  0\nEOF";
+  const std::string content = Dxf(sheets);
+  DxfDrawing drawing;
+  ReadDxf(content, drawing);
+  std::vector<std::string> seen;
+  for (const DxfText& text : drawing.texts)
+    seen.push_back(text.text);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "one two    0 EOF"), seen.end());
+  EXPECT_EQ(drawing.texts.size(), 10u) << "every text stays one entity";
+}
+
+// The temporary folder dxflib's file goes to, set for one test.
+class DxfTemporaryFile : public TempFolderTest {
+protected:
+  void SetUp() override
+  {
+    TempFolderTest::SetUp();
+    const char* previous = std::getenv("TMPDIR");
+    had_tmpdir_ = previous != nullptr;
+    previous_ = previous ? previous : "";
+  }
+  void TearDown() override
+  {
+    if (had_tmpdir_)
+      ::setenv("TMPDIR", previous_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    TempFolderTest::TearDown();
+  }
+  bool had_tmpdir_ = false;
+  std::string previous_;
+};
+
+TEST_F(DxfTemporaryFile, LeavesNothingBehind)
+{
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  std::string content, error;
+  ASSERT_TRUE(WriteDxfSheets(TwoPages(210, 297), content, error)) << error;
+  EXPECT_FALSE(content.empty());
+  EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir_ + "')\"").c_str()), 0) << "files left in " << dir_;
+}
+
+TEST_F(DxfTemporaryFile, FailsWithTheReasonWhenItCannotBeMade)
+{
+  ::setenv("TMPDIR", Path("missing").c_str(), 1);
+  std::string content = "left over", error;
+  EXPECT_FALSE(WriteDxfSheets(TwoPages(210, 297), content, error));
+  EXPECT_EQ(content, "");
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+// ----------------------------------------------------------------------------
 // What no writer may draw.
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -762,6 +1049,15 @@ TEST(CairoSheetsDeathTest, StopsBeforeWritingANumberThatIsNotFinite)
       std::string content, error;
       EXPECT_DEATH(format.write(sheets, content, error), "SheetsAreDrawable") << format.name << ": " << what;
     }
+}
+
+TEST(DxfSheetsDeathTest, StopsBeforeWritingANumberThatIsNotFinite)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& [what, sheets] : SpoiltSheets()) {
+    std::string content, error;
+    EXPECT_DEATH(WriteDxfSheets(sheets, content, error), "SheetsAreDrawable") << what;
+  }
 }
 
 } // namespace
