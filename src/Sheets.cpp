@@ -222,6 +222,8 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
     motion = ComposeRigid(motion, Rigid{0, place.at + Eigen::Vector2d(options.margin, options.margin)});
     SheetPiece piece = best.pieces[i];
     MovePiece(motion, piece);
+    for (SheetText& text : piece.texts)
+      UprightText(text);
     sheets.pages[place.page].pieces.push_back(piece);
   }
   for (int page = 0; page < best.pages; ++page)
