@@ -58,11 +58,18 @@ bool TextInside(const SheetText& t, const Eigen::MatrixX2d& P)
 // Of texts made by `make(j, size)` at rungs `rungs` (in the order
 // preferred) and sizes from `size` down to 7 pt, the first inside `P`;
 // the first of all when none is. Its rung into `chosen`.
+// Only the strip near rung j is tried, rungs [`a`, `b`] of `rims`, a part of
+// the piece, so the cost does not grow with the piece and a text inside it is
+// inside the piece.
 template <typename Make>
-SheetText PlaceInside(const std::vector<int>& rungs, double size, const Eigen::MatrixX2d& P, Make make,
-                      int& chosen)
+SheetText PlaceInside(const std::vector<int>& rungs, double size, const StripRims& rims, int a, int b,
+                      Make make, int& chosen)
 {
-  for (int j : rungs)
+  constexpr int kNear = 12, kMostTried = 24;
+  Eigen::MatrixX2d P;
+  for (size_t i = 0; i < rungs.size() && i < static_cast<size_t>(kMostTried); ++i) {
+    const int j = rungs[i];
+    StripPolygon(rims, std::max(a, j - kNear), std::min(b, j + kNear), P);
     for (double s : {size, (size + kLeastText) / 2, kLeastText}) {
       const SheetText t = make(j, s);
       if (TextInside(t, P)) {
@@ -70,6 +77,7 @@ SheetText PlaceInside(const std::vector<int>& rungs, double size, const Eigen::M
         return t;
       }
     }
+  }
   chosen = rungs.front();
   return make(chosen, size);
 }
@@ -116,9 +124,9 @@ Eigen::Vector2d Reading(const StripRims& rims, const StripGlue& glue, int j)
 }
 
 // Mark and number of a join at rung j, reaching into the piece by `inward`
-// (+1 into higher rungs), the number as near the mark as fits in `P`.
+// (+1 into higher rungs), the number as near the mark as fits.
 void JoinMark(const StripRims& rims, const StripGlue& glue, int j, int inward, int join, int a, int b,
-              const Eigen::MatrixX2d& P, SheetPiece& piece)
+              SheetPiece& piece)
 {
   const Eigen::Vector2d middle = Middle(rims, j), into = inward * Along(glue, j);
   piece.marks.push_back(Segment(middle, middle + 4 * into));
@@ -128,7 +136,7 @@ void JoinMark(const StripRims& rims, const StripGlue& glue, int j, int inward, i
   const std::string text = std::to_string(join);
   int chosen = 0;
   piece.texts.push_back(PlaceInside(
-      rungs, kMarkSize, P,
+      rungs, kMarkSize, rims, a, b,
       [&](int k, double size) {
         const Eigen::Vector2d into_k = inward * Along(glue, k);
         const double clear = k == j ? 7 : 0; // past the mark at the join itself
@@ -188,13 +196,13 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
     piece.cut.row(static_cast<Eigen::Index>(i)) = cut[i];
 
   if (a > 0)
-    JoinMark(rims, glue, a, 1, number - 1, a, b, piece.cut, piece);
+    JoinMark(rims, glue, a, 1, number - 1, a, b, piece);
   if (b < last)
-    JoinMark(rims, glue, b, -1, number, a, b, piece.cut, piece);
+    JoinMark(rims, glue, b, -1, number, a, b, piece);
   const std::string name = std::to_string(number);
   int chosen = 0;
   piece.texts.push_back(PlaceInside(
-      RungsAround((a + b + 1) / 2, a, b), kMarkSize + 1, piece.cut,
+      RungsAround((a + b + 1) / 2, a, b), kMarkSize + 1, rims, a, b,
       [&](int j, double size) { return CentredText(name, Middle(rims, j), Reading(rims, glue, j), size); },
       chosen));
   // The arrow points at the lower rim, which goes to the cone's bottom end;
@@ -220,20 +228,22 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
   const auto arrow_inside = [&](int j) {
     Eigen::MatrixX2d shaft, head;
     arrow(j, shaft, head);
+    Eigen::MatrixX2d near;
+    StripPolygon(rims, std::max(a, j - 12), std::min(b, j + 12), near);
     for (const Eigen::MatrixX2d* line : {&shaft, &head})
       for (Eigen::Index i = 0; i < line->rows(); ++i)
-        if (!InsidePolygon(piece.cut, line->row(i)))
+        if (!InsidePolygon(near, line->row(i)))
           return false;
     return true;
   };
   std::vector<int> rungs;
   for (int j : RungsAround(a + (b - a) / 4, a, b))
-    if (arrow_inside(j))
+    if (rungs.size() < 24 && arrow_inside(j))
       rungs.push_back(j);
   if (rungs.empty())
     rungs.push_back(a + (b - a) / 4);
   int home = 0;
-  const SheetText bottom = PlaceInside(rungs, kLeastSize, piece.cut, bottom_at, home);
+  const SheetText bottom = PlaceInside(rungs, kLeastSize, rims, a, b, bottom_at, home);
   Eigen::MatrixX2d shaft, head;
   arrow(home, shaft, head);
   piece.marks.push_back(shaft);
