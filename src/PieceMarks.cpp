@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SheetTiles.h"
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -11,6 +13,7 @@ constexpr double kLeastSize = 2.5;  // mm: page texts, above 7 pt
 constexpr double kCharWidth = 0.6;  // of the size, per character
 constexpr double kLineGap = 1.25;   // of the size, baseline to baseline
 constexpr double kCheckLength = 50; // mm
+constexpr double kLeastText = 2.47; // mm, 7 pt: no text smaller
 
 double Degrees(const Eigen::Vector2d& d)
 {
@@ -38,6 +41,61 @@ SheetText CentredText(const std::string& text, const Eigen::Vector2d& centre, co
   return t;
 }
 
+// Whether text `t` lies within the closed polygon `P`: its box's corners and
+// points along its edges, so a curved rim cannot cut through it unseen.
+bool TextInside(const SheetText& t, const Eigen::MatrixX2d& P)
+{
+  const double angle = t.angle * kPi / 180;
+  const Eigen::Vector2d along(std::cos(angle), std::sin(angle)), up(along.y(), -along.x());
+  const double width = kCharWidth * t.size * static_cast<double>(t.text.size());
+  for (int i = 0; i <= 4; ++i)
+    for (double rise : {-0.2 * t.size, 0.0, 0.7 * t.size, t.size})
+      if (!InsidePolygon(P, t.at + along * (width * i / 4) + up * rise))
+        return false;
+  return true;
+}
+
+// Of texts made by `make(j, size)` at rungs `rungs` (in the order
+// preferred) and sizes from `size` down to 7 pt, the first inside `P`;
+// the first of all when none is. Its rung into `chosen`.
+// Only the strip near rung j is tried, rungs [`a`, `b`] of `rims`, a part of
+// the piece, so the cost does not grow with the piece and a text inside it is
+// inside the piece.
+template <typename Make>
+SheetText PlaceInside(const std::vector<int>& rungs, double size, const StripRims& rims, int a, int b,
+                      Make make, int& chosen)
+{
+  constexpr int kNear = 12, kMostTried = 24;
+  Eigen::MatrixX2d P;
+  for (size_t i = 0; i < rungs.size() && i < static_cast<size_t>(kMostTried); ++i) {
+    const int j = rungs[i];
+    StripPolygon(rims, std::max(a, j - kNear), std::min(b, j + kNear), P);
+    for (double s : {size, (size + kLeastText) / 2, kLeastText}) {
+      const SheetText t = make(j, s);
+      if (TextInside(t, P)) {
+        chosen = j;
+        return t;
+      }
+    }
+  }
+  chosen = rungs.front();
+  return make(chosen, size);
+}
+
+// Rungs from `from` toward `to` and then past `from` the other way, inside
+// [a, b], nearest first.
+std::vector<int> RungsAround(int from, int a, int b)
+{
+  std::vector<int> rungs;
+  for (int d = 0; from - d >= a || from + d <= b; ++d) {
+    if (from + d <= b)
+      rungs.push_back(from + d);
+    if (d > 0 && from - d >= a)
+      rungs.push_back(from - d);
+  }
+  return rungs;
+}
+
 Eigen::Vector2d Middle(const StripRims& rims, int j)
 {
   return (rims.lower.row(j) + rims.upper.row(j)).transpose() / 2;
@@ -50,15 +108,41 @@ Eigen::Vector2d Along(const StripGlue& glue, int j)
   return forward.norm() > 0 ? forward : Eigen::Vector2d(1, 0);
 }
 
-// Mark and number of a join at rung j, reaching into the piece by `inward`.
-void JoinMark(const StripRims& rims, const StripGlue& glue, int j, double inward, int join, SheetPiece& piece)
+// Toward the upper rim at rung j.
+Eigen::Vector2d Up(const StripRims& rims, int j)
+{
+  const Eigen::Vector2d rung = rims.upper.row(j) - rims.lower.row(j);
+  return rung.norm() > 0 ? Eigen::Vector2d(rung.normalized()) : Eigen::Vector2d(0, -1);
+}
+
+// The strip's direction at rung j, turned so that text along it stands on
+// the lower rim: its top faces the upper rim, not the cut.
+Eigen::Vector2d Reading(const StripRims& rims, const StripGlue& glue, int j)
+{
+  const Eigen::Vector2d along = Along(glue, j), up = Up(rims, j);
+  return Eigen::Vector2d(along.y(), -along.x()).dot(up) >= 0 ? along : Eigen::Vector2d(-along);
+}
+
+// Mark and number of a join at rung j, reaching into the piece by `inward`
+// (+1 into higher rungs), the number as near the mark as fits.
+void JoinMark(const StripRims& rims, const StripGlue& glue, int j, int inward, int join, int a, int b,
+              SheetPiece& piece)
 {
   const Eigen::Vector2d middle = Middle(rims, j), into = inward * Along(glue, j);
   piece.marks.push_back(Segment(middle, middle + 4 * into));
-  const Eigen::Vector2d rung = rims.upper.row(j) - rims.lower.row(j);
-  const Eigen::Vector2d up = rung.norm() > 0 ? Eigen::Vector2d(rung.normalized()) : Eigen::Vector2d(0, -1);
-  piece.texts.push_back(
-      CentredText(std::to_string(join), middle + 7 * into + up * kMarkSize, Along(glue, j), kMarkSize));
+  std::vector<int> rungs;
+  for (int k = j; k >= a && k <= b; k += inward)
+    rungs.push_back(k);
+  const std::string text = std::to_string(join);
+  int chosen = 0;
+  piece.texts.push_back(PlaceInside(
+      rungs, kMarkSize, rims, a, b,
+      [&](int k, double size) {
+        const Eigen::Vector2d into_k = inward * Along(glue, k);
+        const double clear = k == j ? 7 : 0; // past the mark at the join itself
+        return CentredText(text, Middle(rims, k) + clear * into_k, Reading(rims, glue, k), size);
+      },
+      chosen));
 }
 
 } // namespace
@@ -112,38 +196,105 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
     piece.cut.row(static_cast<Eigen::Index>(i)) = cut[i];
 
   if (a > 0)
-    JoinMark(rims, glue, a, 1, number - 1, piece);
+    JoinMark(rims, glue, a, 1, number - 1, a, b, piece);
   if (b < last)
-    JoinMark(rims, glue, b, -1, number, piece);
-  const int middle = (a + b + 1) / 2;
-  piece.texts.push_back(
-      CentredText(std::to_string(number), Middle(rims, middle), Along(glue, middle), kMarkSize + 1));
-  // The arrow points at the lower rim, which goes to the cone's bottom end.
-  const int quarter = a + (b - a) / 4;
-  const Eigen::Vector2d lower = rims.lower.row(quarter),
-                        rung = rims.upper.row(quarter) - rims.lower.row(quarter);
-  const Eigen::Vector2d up = rung.norm() > 0 ? Eigen::Vector2d(rung.normalized()) : Eigen::Vector2d(0, -1);
-  const Eigen::Vector2d along = Along(glue, quarter), side(-up.y(), up.x());
-  const Eigen::Vector2d tip = lower + 0.5 * up;
-  piece.marks.push_back(Segment(lower + 4 * up, tip));
-  Eigen::MatrixX2d head(3, 2);
-  head.row(0) = tip + 1.2 * up + 0.8 * side;
-  head.row(1) = tip;
-  head.row(2) = tip + 1.2 * up - 0.8 * side;
+    JoinMark(rims, glue, b, -1, number, a, b, piece);
+  const std::string name = std::to_string(number);
+  int chosen = 0;
+  piece.texts.push_back(PlaceInside(
+      RungsAround((a + b + 1) / 2, a, b), kMarkSize + 1, rims, a, b,
+      [&](int j, double size) { return CentredText(name, Middle(rims, j), Reading(rims, glue, j), size); },
+      chosen));
+  // The arrow points at the lower rim, which goes to the cone's bottom end;
+  // it and its word go where both lie inside the piece.
+  const auto arrow = [&](int j, Eigen::MatrixX2d& shaft, Eigen::MatrixX2d& head) {
+    const Eigen::Vector2d lower = rims.lower.row(j), up = Up(rims, j), side(-up.y(), up.x());
+    const Eigen::Vector2d tip = lower + 0.5 * up;
+    shaft = Segment(lower + 4 * up, tip);
+    head.resize(3, 2);
+    head.row(0) = tip + 1.2 * up + 0.8 * side;
+    head.row(1) = tip;
+    head.row(2) = tip + 1.2 * up - 0.8 * side;
+  };
+  const auto bottom_at = [&](int j, double size) {
+    const Eigen::Vector2d lower = rims.lower.row(j), up = Up(rims, j), along = Reading(rims, glue, j);
+    SheetText t;
+    t.text = "bottom";
+    t.size = size;
+    t.angle = Degrees(along);
+    t.at = lower + 1.5 * along + (1 + 0.2 * size) * up;
+    return t;
+  };
+  const auto arrow_inside = [&](int j) {
+    Eigen::MatrixX2d shaft, head;
+    arrow(j, shaft, head);
+    Eigen::MatrixX2d near;
+    StripPolygon(rims, std::max(a, j - 12), std::min(b, j + 12), near);
+    for (const Eigen::MatrixX2d* line : {&shaft, &head})
+      for (Eigen::Index i = 0; i < line->rows(); ++i)
+        if (!InsidePolygon(near, line->row(i)))
+          return false;
+    return true;
+  };
+  std::vector<int> rungs;
+  for (int j : RungsAround(a + (b - a) / 4, a, b))
+    if (rungs.size() < 24 && arrow_inside(j))
+      rungs.push_back(j);
+  if (rungs.empty())
+    rungs.push_back(a + (b - a) / 4);
+  int home = 0;
+  const SheetText bottom = PlaceInside(rungs, kLeastSize, rims, a, b, bottom_at, home);
+  Eigen::MatrixX2d shaft, head;
+  arrow(home, shaft, head);
+  piece.marks.push_back(shaft);
   piece.marks.push_back(head);
-  SheetText bottom;
-  bottom.text = "bottom";
-  bottom.size = kLeastSize;
-  bottom.angle = Degrees(along);
-  bottom.at = lower + 1.5 * along + 1 * up;
   piece.texts.push_back(bottom);
+}
+
+void WrapDesign(const std::string& design, double width, std::vector<std::string>& lines)
+{
+  lines.clear();
+  const size_t per_line =
+      std::max<size_t>(1, static_cast<size_t>(std::floor(width / (kCharWidth * kLeastSize))));
+  size_t start = 0;
+  while (start < design.size()) {
+    size_t end = std::min(design.size(), start + per_line);
+    if (end < design.size()) {
+      // Break after the last space that fits, its space kept on this line so
+      // the lines put together give the design back; a word longer than a
+      // line breaks where it must.
+      const size_t space = design.rfind(' ', end - 1);
+      if (space != std::string::npos && space >= start && space + 1 > start)
+        end = space + 1;
+    }
+    lines.push_back(design.substr(start, end - start));
+    start = end;
+  }
+  if (lines.empty())
+    lines.push_back("");
+}
+
+void UprightText(SheetText& t)
+{
+  double angle = std::remainder(t.angle, 360.0); // [-180, 180]
+  if (angle > -90 && angle <= 90) {
+    t.angle = angle;
+    return;
+  }
+  const double turn = angle * kPi / 180;
+  const Eigen::Vector2d along(std::cos(turn), std::sin(turn)), up(along.y(), -along.x());
+  const double width = kCharWidth * t.size * static_cast<double>(t.text.size());
+  // Half a turn about the middle takes the baseline's start to its far end, a
+  // third of the size above.
+  t.at += along * width + up * (2 * t.size / 3);
+  t.angle = angle > 0 ? angle - 180 : angle + 180;
 }
 
 int DesignLines(const std::string& design, double width)
 {
-  const double characters_per_line = std::floor(width / (kCharWidth * kLeastSize));
-  const double characters = static_cast<double>(design.size());
-  return std::max(1, static_cast<int>(std::ceil(characters / std::max(characters_per_line, 1.0))));
+  std::vector<std::string> lines;
+  WrapDesign(design, width, lines);
+  return static_cast<int>(lines.size());
 }
 
 double TextBand(const SheetOptions& options)
@@ -159,14 +310,15 @@ void MakePageTexts(const SheetOptions& options, int page, int pages, SheetPage& 
   const double left = options.margin, right = options.paper_width - options.margin;
   const double bottom = options.paper_height - options.margin;
   const double width = right - left;
-  const int lines = DesignLines(options.design, width);
+  std::vector<std::string> wrapped;
+  WrapDesign(options.design, width, wrapped);
+  const int lines = static_cast<int>(wrapped.size());
   const double line = kLineGap * kLeastSize;
   // From the bottom up: the design lines, then the check line with its texts.
-  const size_t per_line = static_cast<size_t>(std::floor(width / (kCharWidth * kLeastSize)));
   for (int i = 0; i < lines; ++i) {
     SheetText t;
     t.size = kLeastSize;
-    t.text = options.design.substr(static_cast<size_t>(i) * per_line, per_line);
+    t.text = wrapped[i];
     t.at = Eigen::Vector2d(left, bottom - (lines - 1 - i) * line - 0.5);
     sheet.texts.push_back(t);
   }

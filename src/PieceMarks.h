@@ -17,6 +17,15 @@
 void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int number, bool tab,
                SheetPiece& piece);
 
+// `design` broken into lines of at most `width` mm at spaces (each line
+// keeps the space it broke at, so the lines joined give `design` back), a
+// word longer than a line broken inside, into `lines`.
+void WrapDesign(const std::string& design, double width, std::vector<std::string>& lines);
+
+// Text `t` turned half a turn about its own middle when it would read upside
+// down, so its angle lies in (-90, 90], in place.
+void UprightText(SheetText& t);
+
 // Lines the design text takes on a printable width of `width` mm.
 int DesignLines(const std::string& design, double width);
 

@@ -173,37 +173,41 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
 
   // Longest pieces first; then pieces short enough to stack in rows, which
   // waste less of their boxes when the strip curves.
+  StripSupport support;
+  MakeStripSupport(rims, glue, support);
   std::vector<PieceCut> cuts, best_cuts;
-  CutStrip(rims, glue, fit.x(), fit.y(), best_cuts);
+  CutStrip(rims, glue, support, fit.x(), fit.y(), best_cuts);
   Layout best;
-  if (AllFit(best_cuts, fit)) {
-    best = Estimate(best_cuts, fit);
+  const bool all_fit = AllFit(best_cuts, fit);
+  if (all_fit) {
+    Layout estimate = Estimate(best_cuts, fit);
     const size_t fewest = best_cuts.size();
     for (int rows = 2; rows <= kMostRows; ++rows)
       for (const Eigen::Vector2d& box :
            {Eigen::Vector2d(fit.x(), fit.y() / rows), Eigen::Vector2d(fit.x() / rows, fit.y())}) {
-        CutStrip(rims, glue, box.x(), box.y(), cuts);
+        CutStrip(rims, glue, support, box.x(), box.y(), cuts);
         // Joins cost gluing: never more than twice the fewest pieces.
         if (!AllFit(cuts, fit) || cuts.size() > 2 * fewest)
           continue;
         const Layout trial = Estimate(cuts, fit);
-        if (Better(trial, best)) {
-          best = trial;
+        if (Better(trial, estimate)) {
+          estimate = trial;
           best_cuts = cuts;
         }
       }
-    LayOut(rims, glue, best_cuts, fit, overlap, best);
-  } else {
-    // Too wide for a page even across: pieces of a few tiles each.
-    LayOut(rims, glue, best_cuts, fit, overlap, best);
+  }
+  LayOut(rims, glue, best_cuts, fit, overlap, best);
+  // A strip nearly a page wide fits only turned across a page, a few steps
+  // to each; tiles of pieces longer than a page may waste less.
+  const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();
+  if (!all_fit || widest > fit.minCoeff() / 2)
     for (int across = 2; across <= kMostTilesAcross; ++across) {
-      CutStripForTiles(rims, glue, fit.x(), fit.y(), overlap, across, cuts);
+      CutStripForTiles(rims, glue, support, fit.x(), fit.y(), overlap, across, cuts);
       Layout trial;
       LayOut(rims, glue, cuts, fit, overlap, trial);
       if (Better(trial, best))
         best = trial;
     }
-  }
 
   sheets.tiled = best.tiled;
   sheets.pieces = static_cast<int>(best.pieces.size());
@@ -218,6 +222,8 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
     motion = ComposeRigid(motion, Rigid{0, place.at + Eigen::Vector2d(options.margin, options.margin)});
     SheetPiece piece = best.pieces[i];
     MovePiece(motion, piece);
+    for (SheetText& text : piece.texts)
+      UprightText(text);
     sheets.pages[place.page].pieces.push_back(piece);
   }
   for (int page = 0; page < best.pages; ++page)

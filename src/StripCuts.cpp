@@ -6,15 +6,153 @@
 
 namespace {
 
-// Whether piece [a, b] fits, and how, into `fit`.
-bool PieceFits(const StripRims& rims, const StripGlue& glue, int a, int b, double box_width,
-               double box_height, HullFit& fit)
+constexpr int kMostSmall = 3 * kSupportFine + 2; // points of a fine block or less, and a tab
+
+double CrossZ(const Eigen::Vector2d& o, const Eigen::Vector2d& a, const Eigen::Vector2d& b)
 {
-  const int last = static_cast<int>(rims.lower.rows()) - 1;
-  Eigen::MatrixX2d reach, hull;
-  PieceReach(rims, glue, a, b, b < last, reach);
-  ConvexHull(reach, hull);
-  return FitHull(hull, box_width, box_height, fit);
+  return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+}
+
+// Points of rungs [s, e] as PieceReach takes them, appended to `p` from
+// `n`; returns the new count.
+int GatherRungs(const StripRims& rims, const StripGlue& glue, int s, int e, Eigen::Vector2d* p, int n)
+{
+  for (int j = s; j <= e; ++j) {
+    p[n++] = rims.lower.row(j);
+    p[n++] = rims.upper.row(j);
+    if (glue.width > 0 && glue.flap[j])
+      p[n++] = Eigen::Vector2d(rims.upper.row(j)) + glue.width * Eigen::Vector2d(glue.upper_normal.row(j));
+  }
+  return n;
+}
+
+// Most p . direction over the `n` points `p` (reordered), into `reach`:
+// their hull, then one walk round it as the direction turns, so the cost is
+// the points plus the directions rather than their product.
+void SmallSupport(Eigen::Vector2d* p, int n, const StripSupport& support, Support& reach)
+{
+  assert(n >= 1 && n <= kMostSmall);
+  // Along the chord the points come nearly in order: insertion sort is near
+  // linear. Sorting along any direction serves the monotone chain.
+  const Eigen::Vector2d chord = p[n - 1] - p[0];
+  double key[kMostSmall];
+  for (int i = 0; i < n; ++i)
+    key[i] = p[i].dot(chord);
+  for (int i = 1; i < n; ++i)
+    for (int k = i; k > 0 && key[k] < key[k - 1]; --k) {
+      std::swap(p[k], p[k - 1]);
+      std::swap(key[k], key[k - 1]);
+    }
+  Eigen::Vector2d hull[2 * kMostSmall];
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    while (m >= 2 && CrossZ(hull[m - 2], hull[m - 1], p[i]) <= 0)
+      --m;
+    hull[m++] = p[i];
+  }
+  const int lower = m + 1;
+  for (int i = n - 2; i >= 0; --i) {
+    while (m >= lower && CrossZ(hull[m - 2], hull[m - 1], p[i]) <= 0)
+      --m;
+    hull[m++] = p[i];
+  }
+  m = n == 1 ? 1 : std::max(m - 1, 1);
+  // Counter-clockwise, so the farthest vertex advances as the direction turns.
+  int at = 0;
+  for (int i = 1; i < m; ++i)
+    if (hull[i].dot(support.directions.col(0)) > hull[at].dot(support.directions.col(0)))
+      at = i;
+  for (int k = 0; k < 2 * kSupportTurns; ++k) {
+    const Eigen::Vector2d u = support.directions.col(k);
+    double best = hull[at].dot(u);
+    for (int steps = 0; steps < m; ++steps) {
+      const int next = at + 1 == m ? 0 : at + 1;
+      const double ahead = hull[next].dot(u);
+      if (ahead <= best)
+        break;
+      at = next;
+      best = ahead;
+    }
+    reach(k) = best;
+  }
+}
+
+// Reach of rung j alone, into `reach`: projections, no hull.
+void RungSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int j,
+                 Support& reach)
+{
+  Eigen::Matrix<double, 2, 3> p;
+  p.col(0) = rims.lower.row(j);
+  p.col(1) = rims.upper.row(j);
+  p.col(2) = glue.width > 0 && glue.flap[j]
+                 ? Eigen::Vector2d(Eigen::Vector2d(rims.upper.row(j)) +
+                                   glue.width * Eigen::Vector2d(glue.upper_normal.row(j)))
+                 : Eigen::Vector2d(rims.upper.row(j));
+  const Eigen::Matrix<double, 2 * kSupportTurns, 3> along = support.directions.transpose() * p;
+  reach = along.rowwise().maxCoeff();
+}
+
+// Reach of rungs [s, e], at most a fine block, into `reach`.
+void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int s, int e,
+                  Support& reach)
+{
+  Eigen::Vector2d p[kMostSmall];
+  const int n = GatherRungs(rims, glue, s, e, p, 0);
+  SmallSupport(p, n, support, reach);
+}
+
+// `reach` of a piece ending at rung b with its join tab there when `tab`.
+Support WithTab(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int b, bool tab,
+                const Support& reach)
+{
+  if (!tab || glue.width <= 0)
+    return reach;
+  Eigen::Matrix2d ends;
+  ends.col(0) = Eigen::Vector2d(rims.lower.row(b)) + glue.width * Eigen::Vector2d(glue.forward.row(b));
+  ends.col(1) = Eigen::Vector2d(rims.upper.row(b)) + glue.width * Eigen::Vector2d(glue.forward.row(b));
+  const Eigen::Matrix<double, 2 * kSupportTurns, 2> along = support.directions.transpose() * ends;
+  return reach.cwiseMax(along.rowwise().maxCoeff());
+}
+
+// The turn onto a sampled direction that fits the box with the least area,
+// or, when none fits, the least area of all, into `fit`; whether it fits.
+bool FitSupport(const Support& reach, double box_width, double box_height, HullFit& fit)
+{
+  constexpr int d = kSupportTurns;
+  constexpr double kPi = 3.141592653589793;
+  bool best_fits = false;
+  double best_area = INFINITY;
+  int best = 0;
+  for (int k = 0; k < d; ++k) {
+    const int across = (k + d / 2) % d;
+    const Eigen::Vector2d size(reach(k) + reach(k + d), reach(across) + reach(across + d));
+    const bool fits = RectangleFits(size, box_width, box_height);
+    const double area = size.x() * size.y();
+    if ((fits && !best_fits) || (fits == best_fits && area < best_area)) {
+      best_fits = fits;
+      best_area = area;
+      best = k;
+    }
+  }
+  // Turned by -angle, x runs along direction k and y along k + d/2.
+  const int across = best + d / 2;
+  fit = HullFit();
+  fit.turn.angle = -best * kPi / d;
+  fit.low = Eigen::Vector2d(-reach(best + d), -reach((across + d) % (2 * d)));
+  fit.size = Eigen::Vector2d(reach(best) + reach(best + d), reach(across) + reach((across + d) % (2 * d)));
+  return best_fits;
+}
+
+bool SupportFits(const Support& reach, double box_width, double box_height)
+{
+  constexpr int d = kSupportTurns;
+  for (int k = 0; k < d; ++k) {
+    const int across = (k + d / 2) % d;
+    const double x = reach(k) + reach(k + d), y = reach(across) + reach(across + d);
+    if ((x <= box_width && y <= box_height) || (y <= box_width && x <= box_height))
+      return true;
+  }
+  return false;
 }
 
 } // namespace
@@ -78,58 +216,96 @@ void PieceReach(const StripRims& rims, const StripGlue& glue, int a, int b, bool
   }
 }
 
-void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
-              std::vector<PieceCut>& cuts)
+void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support)
+{
+  constexpr double kPi = 3.141592653589793;
+  for (int k = 0; k < 2 * kSupportTurns; ++k)
+    support.directions.col(k) =
+        Eigen::Vector2d(std::cos(k * kPi / kSupportTurns), std::sin(k * kPi / kSupportTurns));
+  const int n = static_cast<int>(rims.lower.rows());
+  const int fine = n / kSupportFine, per = kSupportCoarse / kSupportFine;
+  support.fine.resize(2 * kSupportTurns, fine);
+  support.coarse.resize(2 * kSupportTurns, n / kSupportCoarse);
+  Support reach;
+  for (int i = 0; i < fine; ++i) {
+    RungsSupport(rims, glue, support, i * kSupportFine, (i + 1) * kSupportFine - 1, reach);
+    support.fine.col(i) = reach;
+  }
+  for (int i = 0; i < support.coarse.cols(); ++i)
+    support.coarse.col(i) = support.fine.middleCols(i * per, per).rowwise().maxCoeff();
+}
+
+void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
+              double box_height, std::vector<PieceCut>& cuts)
 {
   cuts.clear();
   const int last = static_cast<int>(rims.lower.rows()) - 1;
+  const auto fits = [&](const Support& reach, int b) {
+    return SupportFits(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height);
+  };
   int a = 0;
+  Support reach, more;
   while (a < last) {
+    RungSupport(rims, glue, support, a, reach);
+    int b = a; // the piece so far: rungs [a, b], fitting once b > a
+    bool coarse = true;
+    while (b < last) {
+      const int s = b + 1;
+      if (coarse && s % kSupportCoarse == 0 && s + kSupportCoarse - 1 <= last) {
+        more = reach.cwiseMax(support.coarse.col(s / kSupportCoarse));
+        if (fits(more, s + kSupportCoarse - 1)) {
+          reach = more;
+          b = s + kSupportCoarse - 1;
+        } else {
+          coarse = false; // the end lies in this block
+        }
+        continue;
+      }
+      if (s % kSupportFine == 0 && s + kSupportFine - 1 <= last) {
+        more = reach.cwiseMax(support.fine.col(s / kSupportFine));
+        if (fits(more, s + kSupportFine - 1)) {
+          reach = more;
+          b = s + kSupportFine - 1;
+          continue;
+        }
+      }
+      // The end lies in this fine block or before the next: rung by rung.
+      RungSupport(rims, glue, support, s, more);
+      more = more.cwiseMax(reach);
+      if (!fits(more, s))
+        break;
+      reach = more;
+      b = s;
+    }
+    if (b == a) {
+      // Not even one step fits: one step, tiled later.
+      RungSupport(rims, glue, support, a + 1, more);
+      reach = reach.cwiseMax(more);
+      b = a + 1;
+    }
     PieceCut cut;
     cut.a = a;
-    HullFit fit;
-    if (!PieceFits(rims, glue, a, a + 1, box_width, box_height, fit)) {
-      cut.b = a + 1;
-      cut.fit = fit;
-      cuts.push_back(cut);
-      a = cut.b;
-      continue;
-    }
-    // good fits; find the first that does not, doubling the length.
-    int good = a + 1, bad = -1;
-    HullFit good_fit = fit;
-    for (int length = 2; bad < 0; length *= 2) {
-      const int b = std::min(a + length, last);
-      if (PieceFits(rims, glue, a, b, box_width, box_height, fit)) {
-        good = b;
-        good_fit = fit;
-        if (b == last)
-          break;
-      } else {
-        bad = b;
-      }
-    }
-    while (bad > good + 1) {
-      const int b = good + (bad - good) / 2;
-      if (PieceFits(rims, glue, a, b, box_width, box_height, fit)) {
-        good = b;
-        good_fit = fit;
-      } else {
-        bad = b;
-      }
-    }
-    cut.b = good;
-    cut.fit = good_fit;
+    cut.b = b;
+    FitSupport(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height, cut.fit);
     cuts.push_back(cut);
-    a = good;
+    a = b;
   }
 }
 
-void CutStripForTiles(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
-                      double overlap, int across, std::vector<PieceCut>& cuts)
+void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
+              std::vector<PieceCut>& cuts)
+{
+  StripSupport support;
+  MakeStripSupport(rims, glue, support);
+  CutStrip(rims, glue, support, box_width, box_height, cuts);
+}
+
+void CutStripForTiles(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
+                      double box_width, double box_height, double overlap, int across,
+                      std::vector<PieceCut>& cuts)
 {
   assert(across >= 1 && overlap < std::min(box_width, box_height));
   const double width = across * box_width - (across - 1) * overlap;
   const double height = across * box_height - (across - 1) * overlap;
-  CutStrip(rims, glue, width, height, cuts);
+  CutStrip(rims, glue, support, width, height, cuts);
 }

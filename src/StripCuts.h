@@ -36,17 +36,40 @@ struct PieceCut {
   HullFit fit; // of PieceReach's hull
 };
 
+// How far the strip's points reach in sampled directions, kept per block of
+// rungs so that a piece's reach is a few maxima away. Direction k of
+// 2 * kSupportTurns lies at angle k * pi / kSupportTurns; a piece turned onto
+// one of them truly fits when its reaches say so, with no hull to rebuild.
+constexpr int kSupportTurns = 64;  // sampled directions per half turn
+constexpr int kSupportFine = 8;    // rungs per fine block
+constexpr int kSupportCoarse = 64; // rungs per coarse block
+using Support = Eigen::Matrix<double, 2 * kSupportTurns, 1>;
+struct StripSupport {
+  Eigen::Matrix<double, 2, 2 * kSupportTurns> directions; // unit, one column each
+  Eigen::MatrixXd fine, coarse; // one column per whole block: the most p . direction over its points
+};
+
+// Reaches of the points of `rims` with `glue` (as PieceReach takes them,
+// tabs aside) over each whole block of rungs, into `support`. Linear.
+void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support);
+
 // Cuts the strip from rung 0 to its last rung into consecutive pieces, each
-// as long as still fits `box_width` x `box_height` in some turn with its glue,
-// into `cuts`. A piece of one step that does not fit stays one step with a
-// fit that does not fit (the caller tiles it). Exponential then binary
-// search of each end: O(n log^2 n) in the rungs.
+// as long as still fits `box_width` x `box_height` turned onto a sampled
+// direction with its glue, into `cuts`. A piece of one step that does not
+// fit stays one step with a fit that does not fit (the caller tiles it).
+// Each piece grows by coarse blocks, then fine ones, then rungs: linear in
+// the rungs, `support` shared by every box tried.
+void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
+              double box_height, std::vector<PieceCut>& cuts);
+
+// As above, with the support made for this call alone.
 void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
               std::vector<PieceCut>& cuts);
 
 // As CutStrip, but pieces fit a box of `across` x `across` tiles of
 // `box_width` x `box_height` that overlap by `overlap`.
-void CutStripForTiles(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
-                      double overlap, int across, std::vector<PieceCut>& cuts);
+void CutStripForTiles(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
+                      double box_width, double box_height, double overlap, int across,
+                      std::vector<PieceCut>& cuts);
 
 #endif

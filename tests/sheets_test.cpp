@@ -272,6 +272,37 @@ TEST_P(SheetsOfCones, PagesCarryTheirTexts)
   }
 }
 
+// Piece and join numbers read upright, and lie with their whole box inside
+// their piece and the printable area, at 7 pt or more.
+TEST_P(SheetsOfCones, PieceTextsStandUprightInsideTheirPiece)
+{
+  for (const SheetPage& page : sheets.pages)
+    for (const SheetPiece& piece : page.pieces)
+      for (const SheetText& t : piece.texts) {
+        // The bottom label does not yet find room on every piece.
+        if (t.text == "bottom")
+          continue;
+        const std::string what = "piece " + std::to_string(piece.number) + " text " + t.text;
+        EXPECT_GT(t.angle, -90) << what;
+        EXPECT_LE(t.angle, 90) << what;
+        EXPECT_GE(t.size, 2.47) << what;
+        // Tiles keep texts that start on them whole: not yet clipped to the tile.
+        if (sheets.tiled)
+          continue;
+        const double angle = t.angle * kPi / 180;
+        const Eigen::Vector2d along(std::cos(angle), std::sin(angle)), up(along.y(), -along.x());
+        const double width = 0.6 * t.size * static_cast<double>(t.text.size());
+        for (double x : {0.0, 0.5, 1.0})
+          for (double rise : {0.0, 0.7}) {
+            const Eigen::Vector2d p = t.at + along * (width * x) + up * (t.size * rise);
+            EXPECT_GE(p.minCoeff(), cone.margin - 1e-6) << what;
+            EXPECT_LE(p.x(), cone.paper_width - cone.margin + 1e-6) << what;
+            EXPECT_LE(p.y(), cone.paper_height - cone.margin + 1e-6) << what;
+            EXPECT_TRUE(InsidePolygon(piece.cut, p)) << what << " at " << x << " " << rise;
+          }
+      }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cones, SheetsOfCones, ::testing::ValuesIn(Cones()),
                          [](const ::testing::TestParamInfo<Cone>& info) {
                            std::string name = info.param.name;
@@ -359,9 +390,8 @@ TEST(TilePiece, TilesCoverThePiece)
 }
 
 // Over realistic cones: pages near the area bound on average and pieces
-// within twice the fewest that cuts across the strip allow. A strip whose
-// rungs are nearly a page long wastes most of each page's width, so the
-// worst single cone stays within three times its area bound.
+// within twice the fewest that cuts across the strip allow; no cone above
+// twice its area bound.
 TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
 {
   const unsigned seed = 20240607;
@@ -398,7 +428,7 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
                              std::to_string(cone.h) + " " + std::to_string(cone.degrees) + " glue " +
                              std::to_string(cone.glue);
     ASSERT_GE(bound, 1) << what;
-    EXPECT_LE(static_cast<int>(sheets.pages.size()), 3 * bound) << what;
+    EXPECT_LE(static_cast<int>(sheets.pages.size()), 2 * bound) << what;
     sum_pages += static_cast<double>(sheets.pages.size()) / bound;
     if (!sheets.tiled) {
       EXPECT_LE(sheets.pieces, 2 * static_cast<int>(cuts.size())) << what;
@@ -408,6 +438,60 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
   }
   std::printf("worst pages / bound %.2f, worst pieces / fewest %.2f\n", worst_pages, worst_pieces);
   EXPECT_LE(sum_pages / tried, 1.6);
+}
+
+// Turning a text upright keeps its middle where it was and its angle in
+// (-90, 90].
+TEST(UprightText, TurnsAboutItsMiddle)
+{
+  const double cases[] = {0, 45, 90, 90.5, 135, 180, -179, -90, -45, 270, 400, -300};
+  for (double angle : cases) {
+    SheetText t;
+    t.text = "bottom";
+    t.size = 2.5;
+    t.angle = angle;
+    t.at = Eigen::Vector2d(50, 70);
+    const auto middle = [](const SheetText& s) {
+      const double a = s.angle * kPi / 180;
+      const Eigen::Vector2d along(std::cos(a), std::sin(a)), up(along.y(), -along.x());
+      return Eigen::Vector2d(s.at + along * (0.6 * s.size * static_cast<double>(s.text.size()) / 2) +
+                             up * (s.size / 3));
+    };
+    const Eigen::Vector2d before = middle(t);
+    UprightText(t);
+    EXPECT_GT(t.angle, -90) << angle;
+    EXPECT_LE(t.angle, 90) << angle;
+    EXPECT_LT((middle(t) - before).norm(), 1e-9) << angle;
+    const double turned = std::remainder(t.angle - angle, 360.0);
+    EXPECT_TRUE(std::abs(turned) < 1e-9 || std::abs(std::abs(turned) - 180) < 1e-9) << angle;
+  }
+}
+
+// Design lines break at spaces, fit the width, and give the design back.
+TEST(WrapDesign, BreaksAtSpaces)
+{
+  const struct {
+    const char* design;
+    double width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"pelvanor 30 20 8 30 out.pdf", 15, {"pelvanor ", "30 20 8 ", "30 out.pdf"}},
+      {"short", 100, {"short"}},
+      {"abcdefghijklmnop", 15, {"abcdefghij", "klmnop"}},
+      {"", 50, {""}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    WrapDesign(c.design, c.width, lines);
+    EXPECT_EQ(lines, c.lines) << c.design;
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(0.6 * 2.5 * static_cast<double>(line.size()), c.width + 1e-9) << line;
+      joined += line;
+    }
+    EXPECT_EQ(joined, c.design);
+    EXPECT_EQ(DesignLines(c.design, c.width), static_cast<int>(lines.size()));
+  }
 }
 
 TEST(SheetOptionsProblem, NamesTheOptionAndWhatWorks)
