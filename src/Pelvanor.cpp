@@ -452,15 +452,16 @@ double StripGap(double h, double gap)
 
 double LeastTurnRise(double r1, double r2, double h, double cut_angle, bool equidistant)
 {
+  // A strip shorter than one turn climbs at most the height.
   const double tan_a = std::tan(cut_angle);
   if (equidistant)
-    return kTurn * tan_a;
+    return std::min(h, kTurn * tan_a);
   // A turn that starts at radius rho rises rho tan(a) (1 - exp(-k 2 pi)) / k
   // with k = -tan(a) (r2 - r1) / h; it rises least where the cone is
   // narrowest. expm1 keeps the limit 2 pi rho tan(a) of a true cylinder.
   const double k = -tan_a * ((r2 - r1) / h);
   const double per_k = k == 0 ? kTurn : -std::expm1(-k * kTurn) / k;
-  return std::min(r1, r2) * tan_a * per_k;
+  return std::min(h, std::min(r1, r2) * tan_a * per_k);
 }
 
 std::string GapProblem(double r1, double r2, double h, double cut_angle, bool equidistant, double gap)

@@ -45,7 +45,8 @@ std::string CreateCylinderWithCut(double r1, double r2, double h, Eigen::MatrixX
 // The gap between turns that the builder uses for `gap` (see above), in cm.
 double StripGap(double h, double gap);
 
-// Height the cut climbs in its lowest turn, where it climbs least (cm), for
+// Height the cut climbs in the turn where it climbs least, or the whole
+// height for a strip shorter than a turn (cm), for
 // inputs that StripInputProblem accepts with a cut angle in (0, pi/2). A gap
 // must stay below it, or the strip has no width left there.
 double LeastTurnRise(double r1, double r2, double h, double cut_angle, bool equidistant);

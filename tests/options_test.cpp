@@ -1,0 +1,78 @@
+// Reading the options' values into the program's state.
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "Options.h"
+#include "State.h"
+
+namespace {
+
+TEST(Options, PapersByNameOrSize)
+{
+  const struct {
+    const char* text;
+    const char* name;
+    double width, height;
+  } cases[] = {
+      {"a4", "A4", 210, 297},
+      {"A3", "A3", 297, 420},
+      {"a5", "A5", 148, 210},
+      {"Letter", "Letter", 215.9, 279.4},
+      {"LEGAL", "Legal", 215.9, 355.6},
+      {"305x305", "305x305 mm", 305, 305},
+      {"420X297", "420x297 mm", 420, 297},
+      {"215,9x279,4", "215.9x279.4 mm", 215.9, 279.4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SheetOptions options;
+    std::string error;
+    ASSERT_TRUE(ReadPaper(c.text, "-paper", options, error)) << error;
+    EXPECT_EQ(PaperName(options), c.name);
+    EXPECT_EQ(options.paper_width, c.width);
+    EXPECT_EQ(options.paper_height, c.height);
+  }
+  for (const char* bad : {"b9", "", "x", "305x", "x305", "0x100", "100x5", "1e6x100", "305x305x3", "nanxnan",
+                          "a4 ", " 305x305"}) {
+    SCOPED_TRACE(bad);
+    SheetOptions options;
+    std::string error;
+    EXPECT_FALSE(ReadPaper(bad, "-paper=?", options, error));
+    EXPECT_EQ(error.rfind("-paper=?: ", 0), 0u) << error;
+    EXPECT_EQ(options.paper_width, 210); // unchanged
+  }
+}
+
+TEST(Options, LengthsAndFlagsChangeTheState)
+{
+  ResetState();
+  std::string error;
+  EXPECT_TRUE(ReadOption("-margin=12.5", error));
+  EXPECT_TRUE(ReadOption("-glue=5", error));
+  EXPECT_TRUE(ReadOption("-gap=0", error));
+  EXPECT_TRUE(ReadOption("-pieces", error));
+  EXPECT_TRUE(ReadOption("-noviewer", error));
+  EXPECT_TRUE(ReadOption("-paper=letter", error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(sheet_options.margin, 12.5);
+  EXPECT_EQ(sheet_options.glue, 5);
+  EXPECT_EQ(gap, 0);
+  EXPECT_TRUE(pieces && noviewer && page_options_given);
+  EXPECT_EQ(sheet_options.paper_name, "Letter");
+
+  // A refused value changes nothing; something that is not our option is
+  // left to the caller.
+  EXPECT_TRUE(ReadOption("-glue=-1", error));
+  EXPECT_NE(error, "");
+  EXPECT_EQ(sheet_options.glue, 5);
+  error.clear();
+  EXPECT_FALSE(ReadOption("-equidistantt", error));
+  EXPECT_FALSE(ReadOption("-Paper=a4", error));
+  EXPECT_EQ(error, "");
+  ResetState();
+  EXPECT_EQ(gap, -1);
+  EXPECT_FALSE(pieces || noviewer || page_options_given);
+}
+
+} // namespace
