@@ -60,36 +60,61 @@ void MeshUpdate()
   viewer.set_title(WindowTitle());
 }
 
+void PrintKeyLine(unsigned char key)
+{
+  switch (key) {
+  case '1':
+    PrintLine("r1 = ", r1);
+    break;
+  case '2':
+    PrintLine("r2 = ", r2);
+    break;
+  case '3':
+    PrintLine("h = ", h);
+    break;
+  case '=':
+  case '-':
+    PrintLine("Angle = ", cut_angle / kPi, " pi = ", 180 * cut_angle / kPi, " deg");
+    break;
+  case ']':
+  case '[':
+    PrintLine("Resolution: ", cir_res);
+    break;
+  default:
+    break;
+  }
+}
+
 bool key_down(meshview::Viewer&, unsigned char key, int modifier)
 {
   const double step = modifier == 0 ? 0.1 : -0.1;
   switch (key) {
   case '1':
     r1 += step;
-    PrintLine("r1 = ", r1);
+    PrintKeyLine(key);
     break;
   case '2':
     r2 += step;
-    PrintLine("r2 = ", r2);
+    PrintKeyLine(key);
     break;
   case '3':
     h += step;
-    PrintLine("h = ", h);
+    PrintKeyLine(key);
     break;
   case '=':
   case '-':
     StepCutAngle(key == '=' ? cut_angle_step : -cut_angle_step);
-    PrintLine("Angle = ", cut_angle / kPi, " pi = ", 180 * cut_angle / kPi, " deg");
+    PrintKeyLine(key);
     break;
   case ']':
     cir_res += 10;
-    PrintLine("Resolution: ", cir_res);
+    PrintKeyLine(key);
     break;
   case '[':
     cir_res -= 10;
     if (cir_res < 10)
       cir_res = 10;
-    PrintLine("Resolution: ", cir_res);
+    PrintKeyLine(key);
     break;
   case 'P':
   case 'p':
