@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ReplaceFile.h"
+
 // Why the layout `Vuv` cannot go on the A4 page (the fit error line without
 // its "[ERROR] "), or an empty string when it fits.
 std::string CutoutProblem(const Eigen::MatrixXd& Vuv);
@@ -13,11 +15,6 @@ std::string CutoutProblem(const Eigen::MatrixXd& Vuv);
 // Writes the PostScript page that draws the pairs of `outline` (rows of
 // `Vuv`) at true size, 5 points in from the lower left corner.
 void WriteCutoutPage(std::ostream& out, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline);
-
-// Replaces `path` with `content` only once all of it is on disk: a failure
-// leaves an earlier file of that name as it was and no other file behind.
-// Returns false with the reason in `error` when it could not.
-bool ReplaceFile(const std::string& path, const std::string& content, std::string& error);
 
 // Writes the cutout of `outline` over `Vuv` to `outputfile`, or prints one
 // "[ERROR] " line saying why not. An empty layout (a refused strip) writes

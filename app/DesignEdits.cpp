@@ -74,7 +74,8 @@ std::string EditDesign(DesignField field, double value)
     break;
   }
   case DesignField::kSamples:
-    cir_res = std::max(10.0, std::round(value));
+    // As with the keys: never more samples than steps a strip may have.
+    cir_res = std::clamp(std::round(value), 10.0, static_cast<double>(kStripStepBudget));
     PrintKeyLine(']');
     break;
   case DesignField::kEquidistant:

@@ -1,10 +1,12 @@
 #include "Interaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
 
 #include "Console.h"
+#include "Pelvanor.h"
 #include "State.h"
 #include "Strip.h"
 #include "per_corner_normals.h"
@@ -14,16 +16,38 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // One step of the cut angle, kept inside (0, pi/2): a press that would
-// reach a bound leaves the angle one step inside.
+// reach a bound leaves the angle one step inside. An angle that is not a
+// number lies beyond the bound the press goes to.
 void StepCutAngle(double d)
 {
-  const double a = cut_angle + d;
+  if (std::isnan(cut_angle)) {
+    cut_angle = d > 0 ? kPi / 2 - cut_angle_step : cut_angle_step;
+    return;
+  }
+  double a = cut_angle + d;
+  // Sums of steps drift by an ulp a press; back on the steps' grid, a walk
+  // down from 45 deg meets 0 itself rather than an angle of 1e-17, which
+  // no strip can take.
+  const double steps = std::round(a / cut_angle_step);
+  if (std::abs(a / cut_angle_step - steps) < 1e-9)
+    a = steps * cut_angle_step;
   if (a >= kPi / 2)
     cut_angle = kPi / 2 - cut_angle_step;
   else if (a <= 0)
     cut_angle = cut_angle_step;
   else
     cut_angle = a;
+}
+
+// `value` moved by `step` cm, on the nearest multiple of 1e-9 cm: sums of
+// tenths drift by an ulp a press, so that 30 steps down from 3 would miss 0
+// and 50 from 5 would build a strip of height 1e-15. Decimal figures of
+// ordinary use land on the very doubles they name.
+double Stepped(double value, double step)
+{
+  const double moved = value + step;
+  const double rounded = std::round(moved * 1e9) / 1e9;
+  return std::isfinite(rounded) ? rounded : moved;
 }
 
 void PrintKeyList()
@@ -90,15 +114,15 @@ bool key_down(meshview::Viewer&, unsigned char key, int modifier)
   const double step = modifier == 0 ? 0.1 : -0.1;
   switch (key) {
   case '1':
-    r1 += step;
+    r1 = Stepped(r1, step);
     PrintKeyLine(key);
     break;
   case '2':
-    r2 += step;
+    r2 = Stepped(r2, step);
     PrintKeyLine(key);
     break;
   case '3':
-    h += step;
+    h = Stepped(h, step);
     PrintKeyLine(key);
     break;
   case '=':
@@ -107,7 +131,9 @@ bool key_down(meshview::Viewer&, unsigned char key, int modifier)
     PrintKeyLine(key);
     break;
   case ']':
-    cir_res += 10;
+    // More samples per turn than steps in a strip can never build, and the
+    // builder takes the resolution as an int.
+    cir_res = std::min(cir_res + 10, static_cast<double>(kStripStepBudget));
     PrintKeyLine(key);
     break;
   case '[':

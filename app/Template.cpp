@@ -6,15 +6,12 @@
 
 #include "Console.h"
 #include "Cutout.h"
+#include "DxfWriter.h"
 #include "Options.h"
+#include "PdfWriter.h"
 #include "Pelvanor.h"
 #include "State.h"
-
-// The writers, one per format, over the same sheets.
-bool WritePdfSheets(const Sheets& sheets, std::string& content, std::string& error);
-bool WritePostScriptSheets(const Sheets& sheets, std::string& content, std::string& error);
-void WriteSvgSheets(const Sheets& sheets, std::string& content);
-bool WriteDxfSheets(const Sheets& sheets, std::string& content, std::string& error);
+#include "SvgWriter.h"
 
 namespace {
 

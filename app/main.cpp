@@ -10,6 +10,8 @@
 
 int main(int argc, char* argv[])
 {
+  if (AnswerAlone(argc, argv))
+    return 0; // a question about the program writes nothing and opens no window
   RegisterCallbacks([](meshview::Viewer&) { return false; });
   std::string outputfile = "test.ps";
   ReadCommandLine(argc, argv, outputfile);

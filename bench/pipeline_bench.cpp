@@ -13,12 +13,16 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "Interaction.h"
 #include "Pelvanor.h"
+#include "PieceMarks.h"
+#include "Sheets.h"
+#include "StripCuts.h"
 #include "State.h"
 #include "Strip.h"
 #include "per_corner_normals.h"
@@ -144,6 +148,75 @@ void KeyRebuild(benchmark::State& state, double angle)
   state.SetItemsProcessed(state.iterations() * (V.rows() / 2));
 }
 
+void SheetsOnly(benchmark::State& state, double cut_angle)
+{
+  const Strip s = Build(cut_angle);
+  SheetOptions options;
+  Sheets sheets;
+  for (auto _ : state) {
+    MakeSheets(s.V, s.Vuv, s.outline, 5, StripGap(5, -1), options, sheets);
+    benchmark::DoNotOptimize(sheets.pages.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Steps(s));
+}
+
+// The fewest pieces that cuts across the strip allow: each as long as fits.
+int FewestPieces(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                 double h, const SheetOptions& options)
+{
+  StripRims rims;
+  ReadStripRims(Vuv, outline, rims);
+  StripGlue glue;
+  const double gap = StripGap(h, -1);
+  MakeStripGlue(V, rims, h - gap - 1e-9 * h, options.glue, glue);
+  std::vector<PieceCut> cuts;
+  CutStrip(rims, glue, options.paper_width - 2 * options.margin,
+           options.paper_height - 2 * options.margin - TextBand(options), cuts);
+  return static_cast<int>(cuts.size());
+}
+
+// Pages against the area bound and pieces against the fewest (the longest
+// pieces that fit), over realistic cones from a fixed seed on A4.
+void PrintYardsticks()
+{
+  const unsigned seed = 20240607;
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> circumference(5, 100), height(2, 40), degrees(10, 70), unit(0, 1);
+  double page_sum = 0, page_max = 0, piece_sum = 0, piece_max = 0;
+  int cones = 0, untiled = 0, tiled = 0;
+  while (cones < 300) {
+    const double c1 = circumference(random), c2 = c1 * (0.3 + 0.7 * unit(random)), h = height(random);
+    const double angle = degrees(random) * kPi / 180;
+    SheetOptions options;
+    options.glue = cones % 2 ? 5 : 0;
+    Eigen::MatrixXd V, P, Vuv;
+    Eigen::MatrixXi F;
+    std::vector<int> outline;
+    if (!CreateCylinderWithCut(c1 / (2 * kPi), c2 / (2 * kPi), h, V, F, P, 100, angle, false, outline)
+             .empty())
+      continue;
+    ++cones;
+    UnwarpCylinder(V, F, Vuv);
+    Sheets sheets, fewest;
+    MakeSheets(V, Vuv, outline, h, StripGap(h, -1), options, sheets);
+    const double pages = static_cast<double>(sheets.pages.size()) / PageAreaBound(Vuv, outline, options);
+    page_sum += pages;
+    page_max = std::max(page_max, pages);
+    tiled += sheets.tiled;
+    if (sheets.tiled)
+      continue;
+    const double pieces = static_cast<double>(sheets.pieces) / FewestPieces(V, Vuv, outline, h, options);
+    piece_sum += pieces;
+    piece_max = std::max(piece_max, pieces);
+    ++untiled;
+  }
+  std::printf("\n%d cones from seed %u (circumferences 5-100 cm, heights 2-40 cm, angles 10-70 degrees, "
+              "A4, margin 10, glue 0 and 5; %d tiled)\n",
+              cones, seed, tiled);
+  std::printf("pages / area bound: mean %.3f, max %.3f\n", page_sum / cones, page_max);
+  std::printf("pieces / fewest (untiled): mean %.3f, max %.3f\n", piece_sum / untiled, piece_max);
+}
+
 void Register()
 {
   for (const Size& size : Sizes()) {
@@ -155,6 +228,8 @@ void Register()
         ->Unit(unit);
     benchmark::RegisterBenchmark(("Normals/" + name).c_str(), Normals, size.cut_angle)->Unit(unit);
     benchmark::RegisterBenchmark(("KeyRebuild/" + name).c_str(), KeyRebuild, size.cut_angle)->Unit(unit);
+    if (name == "1e4" || name == "1e5")
+      benchmark::RegisterBenchmark(("Sheets/" + name).c_str(), SheetsOnly, size.cut_angle)->Unit(unit);
     if (name == "default" || name == "key_min")
       benchmark::RegisterBenchmark(("ScanUnwarp/" + name).c_str(), Unwarp<StraightforwardUnwarp>,
                                    size.cut_angle)
@@ -194,7 +269,7 @@ bool AgreesWithBaseline()
     bool equidistant;
   };
   std::vector<Case> cases = {{3, 1.5, 5, 100, kPi / 4, true},  {3, 1.5, 5, 10, kPi / 4, false},
-                             {1.5, 3, 5, 100, kPi / 4, false}, {3, 1.5, 5, 100, kPi / 2, false},
+                             {1.5, 3, 5, 100, kPi / 4, false}, {3, 1.5, 5, 100, kPi / 2 - kPi / 256, false},
                              {2, 2, 5, 100, kPi / 4, false},   {1, 4, 40, 400, 0.3, false}};
   // Up to the flattest strip the keys reach. Longer strips gather rounding
   // face after face: there any two double evaluations, this baseline
@@ -272,6 +347,12 @@ void PrintGoals(const std::map<std::string, double>& t, double peak)
   goals.push_back({"key rebuild time per step, 1e6 / 1e4",
                    per_step("KeyRebuild/1e6", steps6) / per_step("KeyRebuild/1e4", steps4), 1.2, true});
   goals.push_back({"peak memory at 1e6 steps, bytes per step", peak, 1024, true});
+  for (const char* size : {"1e4", "1e5"})
+    goals.push_back({std::string("sheets cost at most the unroll: sheets / unwarp at ") + size,
+                     ratio(std::string("Sheets/") + size, std::string("Unwarp/") + size), 1, true});
+  const double steps5 = Steps(Build(Sizes()[3].cut_angle));
+  goals.push_back({"linear: sheets time at 1e5 / at 1e4, per 10x steps",
+                   ratio("Sheets/1e5", "Sheets/1e4") * (10 * steps4 / steps5), 12, true});
   std::printf("\n%-55s %12s %8s  %s\n", "goal", "measured", "limit", "met");
   for (const Goal& g : goals) {
     const bool met = g.at_most ? g.measured <= g.limit : g.measured >= g.limit;
@@ -301,6 +382,7 @@ int main(int argc, char** argv)
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   PrintGoals(collector.seconds, PeakBytesPerStep(std::filesystem::read_symlink("/proc/self/exe").c_str()));
+  PrintYardsticks();
   benchmark::Shutdown();
   return 0;
 }

@@ -72,6 +72,18 @@ inline Eigen::Vector3d Sample(const SpiralCut& cut, double theta, double& sample
   return Eigen::Vector3d(sample_radius * std::sin(theta), z, sample_radius * std::cos(theta));
 }
 
+// The lengths, in cm, of a cone that paper can make: a circumference (or 0,
+// a pointed end) or a height.
+constexpr double kSmallestLength = 0.001;
+constexpr double kLargestLength = 100000;
+
+// A circumference comes from a radius times 2 pi, which may land an ulp
+// beside the figure the user typed.
+bool InLengthRange(double length)
+{
+  return length >= kSmallestLength * (1 - 1e-12) && length <= kLargestLength * (1 + 1e-12);
+}
+
 template <typename T> std::string Number(T value)
 {
   std::ostringstream out;
@@ -102,6 +114,36 @@ double StepsNeeded(double theta_top, int cir_res)
   return 2.0 * cir_res + std::ceil(theta_top / kTurn * cir_res);
 }
 
+// Whether a strip at `degrees` stays inside the step budget, with a few
+// steps to spare for the rounding of the angle on its way to radians.
+bool FitsTheBudget(double r1, double r2, double h, int cir_res, double degrees, bool equidistant)
+{
+  const double tan_a = std::tan(degrees / 180 * kPi);
+  return tan_a > 0 &&
+         StepsNeeded(AngleToTop(r1, r2, h, tan_a, equidistant), cir_res) <= kStripStepBudget - 4.0;
+}
+
+// The figure with the fewest significant digits (six at least) that is not
+// below `degrees`, lies below 90 and builds within the budget: advice must
+// name an angle that works. Empty when no printed figure does.
+std::string SmallestWorkingAngle(double r1, double r2, double h, int cir_res, double degrees,
+                                 bool equidistant)
+{
+  for (int digits = 6; digits <= 17; ++digits) {
+    const double unit = std::pow(10.0, std::floor(std::log10(degrees)) - digits + 1);
+    double figure = std::ceil(degrees / unit) * unit;
+    for (int bump = 0; bump < 10 && figure < 90; ++bump, figure += unit) {
+      std::ostringstream out;
+      out.precision(digits);
+      out << figure;
+      const double shown = std::stod(out.str());
+      if (shown >= degrees && shown < 90 && FitsTheBudget(r1, r2, h, cir_res, shown, equidistant))
+        return out.str();
+    }
+  }
+  return "";
+}
+
 std::string BudgetProblem(double r1, double r2, double h, int cir_res, double cut_angle, bool equidistant)
 {
   const double tan_a = std::tan(cut_angle);
@@ -112,14 +154,20 @@ std::string BudgetProblem(double r1, double r2, double h, int cir_res, double cu
       << " steps to reach the top, but at most " << kStripStepBudget << " are allowed; ";
   // Leave a few steps for rounding so the suggested limit really works.
   const double spare_steps = kStripStepBudget - 4.0 - 2.0 * cir_res;
-  if (spare_steps <= 0) {
-    out << "use a resolution below " << (kStripStepBudget - 4) / 2 << " samples per turn";
-    return out.str();
+  std::string angle;
+  if (spare_steps > 0) {
+    const double theta_top_max = spare_steps * kTurn / cir_res;
+    const double tan_min = AngleToTop(r1, r2, h, 1.0, equidistant) / theta_top_max;
+    const double degrees = Degrees(std::atan(tan_min));
+    // Nudged up so that the rounding of the figure keeps clear of the limit,
+    // but never to a right angle.
+    const double nudged = degrees + std::min(degrees * 1e-5, (90 - degrees) / 2);
+    angle = SmallestWorkingAngle(r1, r2, h, cir_res, nudged, equidistant);
   }
-  const double theta_top_max = spare_steps * kTurn / cir_res;
-  const double tan_min = AngleToTop(r1, r2, h, 1.0, equidistant) / theta_top_max;
-  // Nudged up so that the rounded figure on the console is not below the limit.
-  out << "use a cut angle of at least " << Degrees(std::atan(tan_min)) * (1 + 1e-5) << " deg";
+  if (angle.empty())
+    out << "use a resolution below " << (kStripStepBudget - 4) / 2 << " samples per turn";
+  else
+    out << "use a cut angle of at least " << angle << " deg";
   return out.str();
 }
 
@@ -339,9 +387,18 @@ std::string StripInputProblem(double r1, double r2, double h, int cir_res, doubl
                   " cm); give circumferences of 0 cm or more");
   if (r1 == 0 && r2 == 0)
     return refuse("at least one circumference must be above 0 cm");
+  // Sizes a paper cone can have, and far from where doubles lose the
+  // strip's shape or the step budget's arithmetic overflows.
+  if (h < kSmallestLength || h > kLargestLength)
+    return refuse("the height must be from ", kSmallestLength, " cm to ", kLargestLength, " cm (h = ", h,
+                  " cm)");
+  for (const double r : {r1, r2})
+    if (r != 0 && !InLengthRange(kTurn * r))
+      return refuse("the circumference of the ", r == r1 ? "bottom" : "top", " end must be 0 cm or from ",
+                    kSmallestLength, " cm to ", kLargestLength, " cm (it is ", kTurn * r, " cm)");
   if (cut_angle == -1)
     return ""; // the plain cylinder needs no cut
-  if (!(std::tan(cut_angle) > 0))
+  if (!(cut_angle > 0 && cut_angle < kPi / 2))
     return refuse("the cut angle must lie between 0 and 90 deg (it is ", Degrees(cut_angle), " deg)");
   if (!equidistant && (r1 == 0 || r2 == 0))
     return refuse("with a pointed end (r", r1 == 0 ? 1 : 2,

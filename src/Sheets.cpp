@@ -1,4 +1,292 @@
+// The entry points of the sheet layout: options checked, the strip cut in
+// several ways and the way with fewest pages (then fewest joins) laid out.
 #include "Sheets.h"
 
-// Placeholder so the library links while the layout is written; replaced by
-// the real layout before anything calls it.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <sstream>
+
+#include "PieceMarks.h"
+#include "SheetGeometry.h"
+#include "SheetPacking.h"
+#include "SheetTiles.h"
+#include "StripCuts.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kLargestPaper = 10000; // mm
+constexpr double kLeastPrintWidth = 80; // mm: the check line, its label and the page count
+constexpr double kLeastFitHeight = 30;  // mm left for pieces above the text band
+constexpr double kSpacing = 1;          // mm between pieces on a page
+constexpr double kTileOverlap = 10;     // mm, or the glue width if larger
+constexpr int kMostRows = 4;            // pieces cut to fit 1 .. this many rows
+constexpr int kMostTilesAcross = 4;
+
+std::string Number(double x)
+{
+  std::ostringstream out;
+  out << x;
+  return out.str();
+}
+
+std::string PaperWords(const SheetOptions& options)
+{
+  return options.paper_name + " (" + Number(options.paper_width) + "x" + Number(options.paper_height) +
+         " mm)";
+}
+
+// The fit area: printable area less the text band.
+Eigen::Vector2d FitArea(const SheetOptions& options)
+{
+  return Eigen::Vector2d(options.paper_width - 2 * options.margin,
+                         options.paper_height - 2 * options.margin - TextBand(options));
+}
+
+// The largest margin that still leaves room for pieces and texts.
+double MarginBound(const SheetOptions& options)
+{
+  SheetOptions trial = options;
+  trial.margin = 0;
+  double bound = 0;
+  // The text band grows as the margin narrows the lines; a few rounds settle it.
+  for (int round = 0; round < 4; ++round) {
+    bound = std::min((options.paper_width - kLeastPrintWidth) / 2,
+                     (options.paper_height - kLeastFitHeight - TextBand(trial)) / 2);
+    trial.margin = std::max(bound, 0.0);
+  }
+  return std::max(bound, 0.0);
+}
+
+struct Layout {
+  std::vector<SheetPiece> pieces; // each in its own frame, from the origin
+  Eigen::MatrixX2d sizes;         // of each piece's frame
+  std::vector<Placement> placements;
+  int pages = 0;
+  bool tiled = false;
+};
+
+bool Better(const Layout& a, const Layout& b)
+{
+  return a.pages < b.pages || (a.pages == b.pages && a.pieces.size() < b.pieces.size());
+}
+
+// Pieces of `cuts`, each moved into its frame (tiled when it does not fit),
+// packed onto pages with fit area `fit`, into `layout`.
+void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<PieceCut>& cuts,
+            const Eigen::Vector2d& fit, double overlap, Layout& layout)
+{
+  layout = Layout();
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    const PieceCut& cut = cuts[i];
+    SheetPiece piece;
+    MakePiece(rims, glue, cut.a, cut.b, static_cast<int>(i) + 1, cut.b < last, piece);
+    Rigid frame = cut.fit.turn;
+    frame.shift -= cut.fit.low;
+    MovePiece(frame, piece);
+    if (RectangleFits(cut.fit.size, fit.x(), fit.y())) {
+      layout.pieces.push_back(piece);
+      continue;
+    }
+    layout.tiled = true;
+    std::vector<SheetPiece> tiles;
+    TilePiece(piece, cut.fit.size, fit.x(), fit.y(), overlap, tiles);
+    layout.pieces.insert(layout.pieces.end(), tiles.begin(), tiles.end());
+  }
+  const int n = static_cast<int>(layout.pieces.size());
+  layout.sizes.resize(n, 2);
+  for (int i = 0; i < n; ++i) {
+    const Eigen::MatrixX2d& cut = layout.pieces[i].cut;
+    assert(cut.minCoeff() > -1e-6);
+    layout.sizes.row(i) = cut.colwise().maxCoeff();
+  }
+  layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
+}
+
+// Pages and pieces packing would give for `cuts`, from their fit boxes
+// alone: cheap enough to try many ways of cutting.
+Layout Estimate(const std::vector<PieceCut>& cuts, const Eigen::Vector2d& fit)
+{
+  Layout layout;
+  layout.sizes.resize(static_cast<Eigen::Index>(cuts.size()), 2);
+  for (size_t i = 0; i < cuts.size(); ++i)
+    layout.sizes.row(static_cast<Eigen::Index>(i)) = cuts[i].fit.size;
+  layout.pieces.resize(cuts.size());
+  layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
+  return layout;
+}
+
+bool AllFit(const std::vector<PieceCut>& cuts, const Eigen::Vector2d& fit)
+{
+  return std::all_of(cuts.begin(), cuts.end(),
+                     [&](const PieceCut& c) { return RectangleFits(c.fit.size, fit.x(), fit.y()); });
+}
+
+} // namespace
+
+std::string SheetOptionsProblem(const SheetOptions& options)
+{
+  const std::string paper = "-paper=" + options.paper_name + ": ";
+  for (double side : {options.paper_width, options.paper_height})
+    if (!(std::isfinite(side) && side > 0 && side <= kLargestPaper))
+      return paper + "the paper's width and height must be above 0 and at most " + Number(kLargestPaper) +
+             " mm; give a size such as A4, A3, Letter or 210x297";
+  const std::string margin = "-margin=" + Number(options.margin) + ": ";
+  if (!(std::isfinite(options.margin) && options.margin >= 0))
+    return margin + "the margin must be 0 mm or more";
+  const double margin_bound = MarginBound(options);
+  if (margin_bound <= 0)
+    return paper + "the paper is too small for a template; give paper at least " + Number(kLeastPrintWidth) +
+           " mm wide and " + Number(kLeastFitHeight + TextBand(options)) + " mm high";
+  if (options.margin >= margin_bound)
+    return margin + "the margin leaves too little printable area on " + PaperWords(options) +
+           " for pieces and the page texts; give a margin below " + Number(std::floor(margin_bound)) + " mm";
+  const std::string glue = "-glue=" + Number(options.glue) + ": ";
+  if (!(std::isfinite(options.glue) && options.glue >= 0))
+    return glue + "the glue width must be 0 mm or more";
+  const Eigen::Vector2d fit = FitArea(options);
+  const double glue_bound = fit.minCoeff() / 4;
+  if (options.glue >= glue_bound)
+    return glue + "flaps that wide leave too little of " + PaperWords(options) + " with a margin of " +
+           Number(options.margin) + " mm for pieces; give a glue width below " +
+           Number(std::floor(glue_bound)) + " mm";
+  return "";
+}
+
+void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                double h, double gap, const SheetOptions& options, Sheets& sheets)
+{
+  assert(SheetOptionsProblem(options).empty());
+  sheets = Sheets();
+  sheets.page_width = options.paper_width;
+  sheets.page_height = options.paper_height;
+  if (outline.empty())
+    return;
+  StripRims rims;
+  ReadStripRims(Vuv, outline, rims);
+  StripGlue glue;
+  MakeStripGlue(V, rims, h - gap - 1e-9 * h, options.glue, glue);
+  const Eigen::Vector2d fit = FitArea(options);
+  const double overlap = std::max(kTileOverlap, options.glue);
+
+  // Longest pieces first; then pieces short enough to stack in rows, which
+  // waste less of their boxes when the strip curves.
+  std::vector<PieceCut> cuts, best_cuts;
+  CutStrip(rims, glue, fit.x(), fit.y(), best_cuts);
+  Layout best;
+  if (AllFit(best_cuts, fit)) {
+    best = Estimate(best_cuts, fit);
+    const size_t fewest = best_cuts.size();
+    for (int rows = 2; rows <= kMostRows; ++rows)
+      for (const Eigen::Vector2d& box :
+           {Eigen::Vector2d(fit.x(), fit.y() / rows), Eigen::Vector2d(fit.x() / rows, fit.y())}) {
+        CutStrip(rims, glue, box.x(), box.y(), cuts);
+        // Joins cost gluing: never more than twice the fewest pieces.
+        if (!AllFit(cuts, fit) || cuts.size() > 2 * fewest)
+          continue;
+        const Layout trial = Estimate(cuts, fit);
+        if (Better(trial, best)) {
+          best = trial;
+          best_cuts = cuts;
+        }
+      }
+    LayOut(rims, glue, best_cuts, fit, overlap, best);
+  } else {
+    // Too wide for a page even across: pieces of a few tiles each.
+    LayOut(rims, glue, best_cuts, fit, overlap, best);
+    for (int across = 2; across <= kMostTilesAcross; ++across) {
+      CutStripForTiles(rims, glue, fit.x(), fit.y(), overlap, across, cuts);
+      Layout trial;
+      LayOut(rims, glue, cuts, fit, overlap, trial);
+      if (Better(trial, best))
+        best = trial;
+    }
+  }
+
+  sheets.tiled = best.tiled;
+  sheets.pieces = static_cast<int>(best.pieces.size());
+  sheets.pages.resize(best.pages);
+  for (size_t i = 0; i < best.pieces.size(); ++i) {
+    const Placement& place = best.placements[i];
+    Rigid motion;
+    if (place.turned) {
+      motion.angle = kPi / 2;
+      motion.shift = Eigen::Vector2d(best.sizes(static_cast<Eigen::Index>(i), 1), 0);
+    }
+    motion = ComposeRigid(motion, Rigid{0, place.at + Eigen::Vector2d(options.margin, options.margin)});
+    SheetPiece piece = best.pieces[i];
+    MovePiece(motion, piece);
+    sheets.pages[place.page].pieces.push_back(piece);
+  }
+  for (int page = 0; page < best.pages; ++page)
+    MakePageTexts(options, page + 1, best.pages, sheets.pages[page]);
+}
+
+int PageAreaBound(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, const SheetOptions& options)
+{
+  if (outline.empty())
+    return 0;
+  StripRims rims;
+  ReadStripRims(Vuv, outline, rims);
+  Eigen::MatrixX2d strip;
+  StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, strip);
+  const double printable =
+      (options.paper_width - 2 * options.margin) * (options.paper_height - 2 * options.margin);
+  return std::max(1, static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / printable - 1e-12)));
+}
+
+void MeasureStrip(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                  double h, double gap, int cir_res, StripFacts& facts)
+{
+  facts = StripFacts();
+  if (outline.empty())
+    return;
+  StripRims rims;
+  ReadStripRims(Vuv, outline, rims);
+  const int n = static_cast<int>(rims.lower.rows());
+  const Eigen::MatrixX2d middle = (rims.lower + rims.upper) / 2 / 10; // cm
+  facts.turns = static_cast<double>(n - 1) / cir_res;
+  for (int j = 0; j + 1 < n; ++j)
+    facts.length += (middle.row(j + 1) - middle.row(j)).norm();
+  // Width at rung j: how near the upper rim comes to its lower point. The
+  // nearest upper point is near rung j, so walk the upper rim from there
+  // while the distance falls.
+  const auto distance_to_segment = [&](const Eigen::Vector2d& p, int k) {
+    const Eigen::Vector2d a = rims.upper.row(k), b = rims.upper.row(k + 1);
+    const Eigen::Vector2d d = b - a;
+    const double t = d.squaredNorm() > 0 ? std::clamp((p - a).dot(d) / d.squaredNorm(), 0.0, 1.0) : 0.0;
+    return (a + t * d - p).norm() / 10;
+  };
+  const auto width_at = [&](int j) {
+    const Eigen::Vector2d p = rims.lower.row(j);
+    int k = std::min(j, n - 2);
+    double best = distance_to_segment(p, k);
+    for (int step : {-1, 1})
+      for (int m = k + step; m >= 0 && m + 1 < n; m += step) {
+        const double d = distance_to_segment(p, m);
+        if (d > best)
+          break;
+        best = d;
+      }
+    return best;
+  };
+  const double top = h - gap - 1e-9 * h;
+  bool any = false;
+  double least = INFINITY, greatest = 0;
+  for (int pass = 0; pass < 2 && !any; ++pass)
+    for (int j = 1; j + 1 < n; ++j) {
+      const bool between = V(rims.lower_rows[j], 1) > 0 && V(rims.upper_rows[j], 1) < top;
+      if (pass == 0 && !between)
+        continue;
+      const double w = width_at(j);
+      least = std::min(least, w);
+      greatest = std::max(greatest, w);
+      any = true;
+    }
+  if (any) {
+    facts.least_width = least;
+    facts.greatest_width = greatest;
+  }
+}

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
@@ -33,22 +32,7 @@ Eigen::MatrixXd Box(double width, double height)
   return (Eigen::MatrixXd(2, 3) << 1, -2, 0, 1 + width, -2 + height, 0).finished();
 }
 
-// A folder of the test's own, and what is in it.
-class Folder : public TempFolderTest {
-protected:
-  std::vector<std::string> Entries() const
-  {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir_.c_str());
-    for (dirent* e; d && (e = ::readdir(d));)
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    if (d)
-      ::closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+using Folder = TempFolderTest;
 
 TEST(CutoutProblem, FitsOnlyStrictlyInsideThePage)
 {

@@ -186,13 +186,13 @@ TEST_P(StripFigures, RowCountsAndShape)
 
 INSTANTIATE_TEST_SUITE_P(
     Strips, StripFigures,
-    ::testing::Values(StripCase{"default", 3, 1.5, 5, 100, kPi / 4, false, 474, 273, 37, 544},
-                      StripCase{"equidistant", 3, 1.5, 5, 100, kPi / 4, true, 560, 359, 80, 716},
-                      StripCase{"coarsest", 3, 1.5, 5, 10, kPi / 4, false, 48, 27, 4, 52},
-                      StripCase{"swapped radii", 1.5, 3, 5, 100, kPi / 4, false, 474, 273, 37, 544},
-                      StripCase{"steepest", 3, 1.5, 5, 100, kPi / 2, false, 402, 201, 1, 400},
-                      StripCase{"flattest key angle", 3, 1.5, 5, 100, kPi / 256, false, 6394, 6193, 2997,
-                                12384}),
+    ::testing::Values(
+        StripCase{"default", 3, 1.5, 5, 100, kPi / 4, false, 474, 273, 37, 544},
+        StripCase{"equidistant", 3, 1.5, 5, 100, kPi / 4, true, 560, 359, 80, 716},
+        StripCase{"coarsest", 3, 1.5, 5, 10, kPi / 4, false, 48, 27, 4, 52},
+        StripCase{"swapped radii", 1.5, 3, 5, 100, kPi / 4, false, 474, 273, 37, 544},
+        StripCase{"steepest key angle", 3, 1.5, 5, 100, kPi / 2 - kPi / 256, false, 402, 201, 1, 400},
+        StripCase{"flattest key angle", 3, 1.5, 5, 100, kPi / 256, false, 6394, 6193, 2997, 12384}),
     [](const ::testing::TestParamInfo<StripCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
@@ -300,6 +300,19 @@ TEST(CreateCylinderWithCut, RefusesInputWithoutAStrip)
       {"zero angle", 3, 1.5, 5, 100, 0, false, "between 0 and 90 deg"},
       {"negative angle", 3, 1.5, 5, 100, -0.3, true, "between 0 and 90 deg"},
       {"angle past a right angle", 3, 1.5, 5, 100, 2.0, false, "between 0 and 90 deg"},
+      {"exactly a right angle", 3, 1.5, 5, 100, kPi / 2, false, "between 0 and 90 deg (it is 90 deg)"},
+      {"200 deg, whose tangent is that of 20", 3, 1.5, 5, 100, 200 / 180.0 * kPi, false, "(it is 200 deg)"},
+      {"-160 deg, whose tangent is that of 20", 3, 1.5, 5, 100, -160 / 180.0 * kPi, true, "(it is -160 deg)"},
+      {"circumference below a hundredth of a millimetre", 1e-320, 1.5, 5, 100, kPi / 4, false,
+       "the circumference of the bottom end must be 0 cm or from 0.001 cm to 100000 cm (it is "},
+      {"circumference of a kilometre and more", 3, 1e308 / (2 * kPi), 5, 100, kPi / 4, true,
+       "the circumference of the top end must be 0 cm or from 0.001 cm to 100000 cm (it is 1e+308 cm)"},
+      {"height far below a sheet's thickness", 3, 1.5, 1e-320, 100, kPi / 4, false,
+       "the height must be from 0.001 cm to 100000 cm (h = 9.99989e-321 cm)"},
+      {"everything huge", 1e300, 1e300, 1e300, 100, kPi / 4, false,
+       "the height must be from 0.001 cm to 100000 cm (h = 1e+300 cm)"},
+      {"circumference just below the range", 0.00099 / (2 * kPi), 1.5, 5, 100, kPi / 4, true, "0.001 cm"},
+      {"height just above the range", 3, 1.5, 100000.01, 100, kPi / 4, true, "100000 cm"},
       {"angle not a number", 3, 1.5, 5, 100, kNaN, false, "finite"},
       {"angle too flat for the budget", 3, 1.5, 5, 100, 1e-5, false, "at least"},
       {"angle too flat, equidistant", 3, 1.5, 5, 100, 1e-6, true, "at least"},
@@ -330,6 +343,58 @@ TEST(CreateCylinderWithCut, RefusesInputWithoutAStrip)
     EXPECT_EQ(P.rows(), 0);
     EXPECT_EQ(outline, (std::vector<int>{1, 2}));
     EXPECT_EQ(StripInputProblem(c.r1, c.r2, c.h, c.cir_res, c.cut_angle, c.equidistant), problem);
+  }
+}
+
+TEST(StripInputProblem, TakesTheEdgesOfTheLengthRanges)
+{
+  // Exactly the figures a user types at the ends of the ranges, through the
+  // same conversion to radii as the command line.
+  const struct {
+    double c1, c2, h;
+  } cases[] = {{0.001, 0.001, 0.001}, {100000, 100000, 100000}, {0, 0.001, 0.001}, {100000, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.c1 << " " << c.c2 << " " << c.h);
+    const std::string problem =
+        StripInputProblem(c.c1 / 6.283185307179586, c.c2 / 6.283185307179586, c.h, 100, kPi / 4, true);
+    EXPECT_EQ(problem.find("must be"), std::string::npos) << problem;
+  }
+}
+
+TEST(StripInputProblem, BudgetAdviceAlwaysNamesSomethingThatWorks)
+{
+  // The steepest advice comes from the longest cut: the thinnest, tallest
+  // cone, at resolutions up to where almost no step is left to spare.
+  const double thin = 0.001 / 6.283185307179586;
+  const struct {
+    double r1, r2, h;
+    int cir_res;
+    bool equidistant;
+  } cases[] = {
+      {3, 1.5, 5, 100, false},
+      {thin, thin, 100000, 100, true},
+      {thin, thin, 100000, 100, false},
+      {thin, 1.0001 * thin, 100000, 400, false},
+      {thin, thin, 100000, 400000, true},
+      {thin, thin, 100000, 499990, true},
+      {3, 1.5, 5, 499999, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.r1 << " " << c.r2 << " " << c.h << " resolution " << c.cir_res);
+    const std::string problem = StripInputProblem(c.r1, c.r2, c.h, c.cir_res, 1e-9, c.equidistant);
+    const size_t at = problem.find("at least "), below = problem.find("resolution below ");
+    ASSERT_TRUE(at != std::string::npos || below != std::string::npos) << problem;
+    if (at != std::string::npos) {
+      const double degrees = std::stod(problem.substr(at + 9));
+      EXPECT_GT(degrees, 0) << problem;
+      EXPECT_LT(degrees, 90) << problem;
+      EXPECT_EQ(StripInputProblem(c.r1, c.r2, c.h, c.cir_res, degrees / 180 * kPi, c.equidistant), "");
+    } else {
+      const int resolution = std::stoi(problem.substr(below + 17));
+      EXPECT_GE(resolution, 1);
+      EXPECT_EQ(problem.find("resolution below", below + 1), std::string::npos);
+      EXPECT_LT(resolution, c.cir_res) << problem;
+    }
   }
 }
 

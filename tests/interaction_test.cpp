@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Interaction.h"
+#include "Pelvanor.h"
 #include "State.h"
 #include "Strip.h"
 #include "per_corner_normals.h"
@@ -104,6 +105,111 @@ TEST_F(Keys, CutAngleStaysInsideItsInterval)
     EXPECT_GT(cut_angle, 0);
     EXPECT_LT(cut_angle, kPi / 2);
   }
+}
+
+TEST_F(Keys, CutAngleKeysNeverReachTheBounds)
+{
+  // Whole walks to either bound and past it, building a strip at every
+  // step. At pi/2 - step, "=" lands on pi/2 exactly, and at one step "-"
+  // lands on 0 exactly: both must stay one step inside.
+  const struct {
+    unsigned char key;
+    double stays_at;
+    const char* last_line;
+  } walks[] = {
+      {'=', kPi / 2 - kPi / 256, "Angle = 0.496094 pi = 89.2969 deg\n"},
+      {'-', kPi / 256, "Angle = 0.00390625 pi = 0.703125 deg\n"},
+  };
+  for (const auto& w : walks) {
+    SCOPED_TRACE(w.key);
+    SetUp();
+    std::string line;
+    for (int n = 0; n < 70; ++n) {
+      line = Press(w.key);
+      ASSERT_GT(cut_angle, 0) << "press " << n;
+      ASSERT_LT(cut_angle, kPi / 2) << "press " << n;
+      EXPECT_GT(F.rows(), 0) << "press " << n;
+    }
+    EXPECT_EQ(cut_angle, w.stays_at);
+    EXPECT_EQ(line, w.last_line);
+  }
+  cut_angle = kPi / 2 - cut_angle_step;
+  ASSERT_EQ(cut_angle + cut_angle_step, kPi / 2); // the bound itself, not beside it
+  Press('=');
+  EXPECT_EQ(cut_angle, kPi / 2 - cut_angle_step);
+}
+
+TEST_F(Keys, CutAngleThatIsNotANumberComesInsideAtTheFirstPress)
+{
+  const double nan = std::nan("");
+  cut_angle = nan;
+  EXPECT_EQ(Press('='), "Angle = 0.496094 pi = 89.2969 deg\n");
+  EXPECT_EQ(cut_angle, kPi / 2 - cut_angle_step);
+  EXPECT_GT(F.rows(), 0);
+  cut_angle = nan;
+  EXPECT_EQ(Press('-'), "Angle = 0.00390625 pi = 0.703125 deg\n");
+  EXPECT_EQ(cut_angle, cut_angle_step);
+}
+
+TEST_F(Keys, LengthKeysLandOnTheirDecimalFigures)
+{
+  // Down through 0 and beyond, and back up: every value is the double of
+  // its tenth of a centimetre, so the lines never show drift and 0 is 0.
+  const struct {
+    unsigned char key;
+    double* value;
+    const char* name;
+    int tenths;
+  } cases[] = {{'1', &r1, "r1", 30}, {'2', &r2, "r2", 15}, {'3', &h, "h", 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (int n = 1; n <= c.tenths + 5; ++n) {
+      Press(c.key, kShift);
+      ASSERT_EQ(*c.value, (c.tenths - n) / 10.0) << "press " << n;
+    }
+    for (int n = 1; n <= 10; ++n) {
+      Press(c.key);
+      ASSERT_EQ(*c.value, (n - 5) / 10.0) << "press " << n;
+    }
+  }
+  SetUp();
+  for (int n = 0; n < 30; ++n)
+    Press('1', kShift);
+  EXPECT_EQ(Press('2', 0).rfind("r2 = 1.6\n", 0), 0u);
+  EXPECT_EQ(r1, 0.0);
+  r1 = 3;
+  std::string out;
+  for (int n = 0; n < 50; ++n)
+    out = Press('3', kShift);
+  EXPECT_EQ(out.rfind("h = 0\n[ERROR] Cannot build the strip: the height must be above 0 cm", 0), 0u) << out;
+  EXPECT_EQ(F.rows(), 0);
+}
+
+TEST_F(Keys, ResolutionStopsAtTheStepBudget)
+{
+  cir_res = kStripStepBudget - 5;
+  EXPECT_EQ(Press(']').rfind("Resolution: 1e+06\n", 0), 0u);
+  EXPECT_EQ(cir_res, kStripStepBudget);
+  Press(']');
+  EXPECT_EQ(cir_res, kStripStepBudget);
+  EXPECT_EQ(Press('[').rfind("Resolution: 999990\n", 0), 0u);
+}
+
+TEST_F(Keys, ToggleKeysHandTheViewerWhatTheyShow)
+{
+  // The flags alone show nothing: the viewer must be handed the points and
+  // the flat layout at the press itself.
+  ASSERT_GT(P.rows(), 0);
+  Press('p');
+  EXPECT_EQ(viewer.data.points.rows(), P.rows());
+  Press('q');
+  EXPECT_EQ(viewer.data.V, Vuv);
+  EXPECT_EQ(viewer.data.points.rows(), P.rows());
+  Press('P');
+  EXPECT_EQ(viewer.data.points.rows(), 0);
+  Press('Q');
+  EXPECT_EQ(viewer.data.V, V);
 }
 
 TEST_F(Keys, ToggleKeysIgnoreModifiersAndPrintNothing)

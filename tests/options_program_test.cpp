@@ -32,6 +32,7 @@ TEST_F(Program, RefusedOptionValuesWriteNoFile)
       {{"-margin=12mm"}, "[ERROR] -margin=12mm: the margin must be a number of mm"},
       {{"-gap=nan"}, "[ERROR] -gap=nan: the gap between turns must be a number of mm"},
       {{"-pieces=2"}, "[ERROR] -pieces=2: -pieces takes no value"},
+      {{"-paper=a5", "-margin=80"}, "[ERROR] -margin=80: "},
       {{"-gap=80"}, "[ERROR] Cannot build the strip: a gap of 80 mm between turns leaves no strip"},
   };
   for (const std::string file : {"out.ps", "out.pdf", "out.svg"}) {

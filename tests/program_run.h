@@ -31,8 +31,9 @@ class Program : public TempFolderTest {
 protected:
   // Runs the program in the test's folder with no display, so that it ends
   // on its own once the cutout is written. The lines are those before the
-  // window's.
-  Outcome Start(const std::vector<std::string>& args) const
+  // window's; a run that answers without a window (`window` false) gives
+  // them all.
+  Outcome Start(const std::vector<std::string>& args, bool window = true) const
   {
     std::string command =
         "cd " + Quote(dir_) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(PELVANOR_BINARY);
@@ -52,7 +53,7 @@ protected:
     run.lines = Lines(out);
     // Without a display the run ends where the window would open, with the
     // viewer's one line saying so; -noviewer ends before it.
-    if (std::find(args.begin(), args.end(), "-noviewer") != args.end())
+    if (!window || std::find(args.begin(), args.end(), "-noviewer") != args.end())
       return run;
     EXPECT_FALSE(run.lines.empty());
     if (!run.lines.empty()) {

@@ -1,5 +1,6 @@
 // The real program, run as a user runs it: what it prints, what it writes,
 // and its exit status.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +39,67 @@ TEST_F(Program, TooFewArgumentsGiveTheUsageAndTheDefaultStrip)
     const std::vector<std::string> page = Lines(Read("test.ps"));
     ASSERT_EQ(page.size(), 824u);
     EXPECT_EQ(page[6], "5 37.843 moveto");
+  }
+}
+
+TEST_F(Program, HelpAndVersionAnswerAloneAndWriteNothing)
+{
+  for (const char* ask : {"-h", "-help", "--help"}) {
+    SCOPED_TRACE(ask);
+    Write("test.ps", "earlier cutout\n");
+    const Outcome run = Start({ask}, false);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_GT(run.lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + 3), Usage());
+    for (const char* option :
+         {"-equidistant", "-paper=NAME", "-margin=MM", "-pieces", "-glue=MM", "-gap=MM", "-noviewer"})
+      EXPECT_EQ(std::count_if(run.lines.begin() + 3, run.lines.end(),
+                              [&](const std::string& line) {
+                                return line.rfind(std::string("  ") + option + " ", 0) == 0;
+                              }),
+                1)
+          << option;
+    EXPECT_EQ(run.lines.back().find("[ERROR]"), std::string::npos);
+    EXPECT_EQ(Read("test.ps"), "earlier cutout\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"test.ps"});
+  }
+  const Outcome version = Start({"--version"}, false);
+  EXPECT_EQ(version.status, 0);
+  ASSERT_EQ(version.lines.size(), 1u);
+  EXPECT_EQ(version.lines[0].rfind("pelvanor ", 0), 0u);
+  EXPECT_NE(version.lines[0].find_first_of("0123456789"), std::string::npos) << version.lines[0];
+  EXPECT_EQ(Entries(), std::vector<std::string>{"test.ps"});
+
+  // Asked beside anything else, they are short command lines as before.
+  const Outcome beside = Start({"--help", "x"});
+  EXPECT_EQ(beside.lines, Usage());
+  EXPECT_EQ(Lines(Read("test.ps")).size(), 824u);
+}
+
+TEST_F(Program, DecimalCommaIsReadAsAPoint)
+{
+  const Outcome comma = Start({"18,84955592153876", "9,42477796076938", "5", "45", "comma.ps"});
+  EXPECT_EQ(comma.lines, (std::vector<std::string>{"[WARNING] \"18,84955592153876\" is read as 18.8496",
+                                                   "[WARNING] \"9,42477796076938\" is read as 9.42478"}));
+  const Outcome point = Start({"18.84955592153876", "9.42477796076938", "5", "45", "point.ps"});
+  EXPECT_EQ(point.lines, std::vector<std::string>{});
+  EXPECT_EQ(Read("comma.ps"), Read("point.ps"));
+  EXPECT_EQ(Lines(Read("comma.ps")).size(), 824u);
+
+  // Only one comma, between digits, is a decimal point.
+  const struct {
+    const char* text;
+    const char* line;
+  } others[] = {
+      {"18,8,5", "[WARNING] \"18,8,5\" is not a number; it is taken as 18"},
+      {"18,", "[WARNING] \"18,\" is not a number; it is taken as 18"},
+      {"18,85cm", "[WARNING] \"18,85cm\" is not a number; it is taken as 18.85"},
+  };
+  for (const auto& c : others) {
+    SCOPED_TRACE(c.text);
+    const Outcome run = Start({c.text, "9", "5", "45", "other.ps"});
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines[0], c.line);
   }
 }
 
@@ -83,6 +145,17 @@ TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
        "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 0 deg)"},
       {{"18", "9", "5", "120", "out.ps"},
        "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 120 deg)"},
+      {{"18", "9", "5", "200", "out.ps"},
+       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 200 deg)"},
+      {{"18", "9", "5", "-160", "out.ps"},
+       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is -160 deg)"},
+      {{"18", "9", "5", "90", "out.ps"},
+       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 90 deg)"},
+      {{"1e308", "9", "5", "45", "out.ps"},
+       "[ERROR] Cannot build the strip: the circumference of the bottom end must be 0 cm or from 0.001 cm "
+       "to 100000 cm (it is 1e+308 cm)"},
+      {{"18", "9", "1e-320", "45", "out.ps"},
+       "[ERROR] Cannot build the strip: the height must be from 0.001 cm to 100000 cm (h = 9.99989e-321 cm)"},
       {{"18", "9", "0", "45", "out.ps"},
        "[ERROR] Cannot build the strip: the height must be above 0 cm (h = 0 cm)"},
       {{"18", "9", "nan", "45", "out.ps"},

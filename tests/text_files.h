@@ -2,7 +2,9 @@
 #ifndef PELVANOR_TEST_TEXT_FILES_H
 #define PELVANOR_TEST_TEXT_FILES_H
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -43,6 +45,19 @@ protected:
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> Entries() const
+  {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir_.c_str());
+    for (dirent* e; d && (e = ::readdir(d));)
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    if (d)
+      ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   std::string dir_;
 };

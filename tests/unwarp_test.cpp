@@ -87,7 +87,7 @@ TEST(UnwarpCylinder, EveryFaceKeepsItsSides)
       {"equidistant", 3, 1.5, 5, 100, kPi / 4, true},
       {"coarsest", 3, 1.5, 5, 10, kPi / 4, false},
       {"swapped radii", 1.5, 3, 5, 100, kPi / 4, false},
-      {"steepest", 3, 1.5, 5, 100, kPi / 2, false},
+      {"steepest key angle", 3, 1.5, 5, 100, kPi / 2 - kPi / 256, false},
       {"flattest key angle", 3, 1.5, 5, 100, kPi / 256, false},
       {"true cylinder", 2, 2, 5, 100, kPi / 4, false},
       {"nearly a cylinder", 2, 2 * (1 + 1e-12), 5, 100, kPi / 4, false},

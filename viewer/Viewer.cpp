@@ -165,6 +165,8 @@ bool Viewer::launch(bool resizable, bool fullscreen)
   print_usage();
   if (callback_init)
     callback_init(*this);
+  // ImGui sizes a new window over its first frames.
+  frames_to_settle_ = 3;
 
   while (!glfwWindowShouldClose(window_)) {
     draw_frame();

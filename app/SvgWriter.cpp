@@ -1,0 +1,153 @@
+#include "SvgWriter.h"
+
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "SheetStyle.h"
+
+namespace {
+
+// A length in mm with a thousandth's precision, in the C locale's form
+// whatever the user's locale, without trailing zeros.
+std::string Number(double value)
+{
+  assert(std::isfinite(value));
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  assert(result.ec == std::errc());
+  std::string text(buffer, result.ptr);
+  while (text.back() == '0')
+    text.pop_back();
+  if (text.back() == '.')
+    text.pop_back();
+  return text == "-0" ? "0" : text;
+}
+
+std::string Hex(sheet_style::Colour colour)
+{
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+  return buffer;
+}
+
+std::string Escaped(const std::string& text)
+{
+  std::string escaped;
+  for (const char c : SheetLine(text)) {
+    switch (c) {
+    case '&':
+      escaped += "&amp;";
+      break;
+    case '<':
+      escaped += "&lt;";
+      break;
+    case '>':
+      escaped += "&gt;";
+      break;
+    case '"':
+      escaped += "&quot;";
+      break;
+    case '\'':
+      escaped += "&apos;";
+      break;
+    default:
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The path data through the rows of `points`, closed back to the first when
+// `closed`.
+std::string PathData(const Eigen::MatrixX2d& points, bool closed)
+{
+  std::string d;
+  for (Eigen::Index i = 0; i < points.rows(); ++i)
+    d += (i == 0 ? "M " : i == 1 ? " L " : " ") + Number(points(i, 0)) + " " + Number(points(i, 1));
+  if (closed)
+    d += " Z";
+  return d;
+}
+
+void AddPath(const Eigen::MatrixX2d& points, bool closed, const std::string& attributes, std::string& out)
+{
+  out += "      <path d=\"" + PathData(points, closed) + "\"" + attributes + "/>\n";
+}
+
+void AddText(const SheetText& text, std::string& out)
+{
+  const std::string x = Number(text.at.x()), y = Number(text.at.y());
+  out += "        <text x=\"" + x + "\" y=\"" + y + "\" font-size=\"" + Number(text.size) + "\"";
+  if (text.angle != 0)
+    out += " transform=\"rotate(" + Number(text.angle) + " " + x + " " + y + ")\"";
+  out += ">" + Escaped(text.text) + "</text>\n";
+}
+
+// The group of one layer of page `n`, opened; the caller closes it.
+std::string LayerStart(const std::string& name, size_t n, sheet_style::Colour stroke)
+{
+  const std::string id = std::to_string(n);
+  return "    <g id=\"" + name + "-" + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"" + name +
+         " page " + id + "\" fill=\"none\" stroke=\"" + Hex(stroke) + "\" stroke-width=\"" +
+         Number(sheet_style::line_width) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+}
+
+void AddCutLayer(const SheetPage& page, size_t n, std::string& out)
+{
+  out += LayerStart("cut", n, sheet_style::cut_colour);
+  for (const SheetPiece& piece : page.pieces)
+    AddPath(piece.cut, true, "", out);
+  out += "    </g>\n";
+}
+
+void AddMarksLayer(const Sheets& sheets, const SheetPage& page, size_t n, std::string& out)
+{
+  using namespace sheet_style;
+  out += LayerStart("marks", n, marks_colour);
+  out += "      <rect x=\"0\" y=\"0\" width=\"" + Number(sheets.page_width) + "\" height=\"" +
+         Number(sheets.page_height) + "\"/>\n";
+  const std::string fold = " stroke=\"" + Hex(fold_colour) + "\" stroke-dasharray=\"" + Number(fold_dash_on) +
+                           " " + Number(fold_dash_off) + "\"";
+  for (const SheetPiece& piece : page.pieces)
+    for (const Eigen::MatrixX2d& line : piece.folds)
+      AddPath(line, false, fold, out);
+  for (const SheetPiece& piece : page.pieces)
+    for (const Eigen::MatrixX2d& line : piece.marks)
+      AddPath(line, false, "", out);
+  for (const Eigen::MatrixX2d& line : page.marks)
+    AddPath(line, false, "", out);
+  out += "      <g fill=\"" + Hex(marks_colour) + "\" stroke=\"none\" font-family=\"sans-serif\">\n";
+  for (const SheetPiece& piece : page.pieces)
+    for (const SheetText& text : piece.texts)
+      AddText(text, out);
+  for (const SheetText& text : page.texts)
+    AddText(text, out);
+  out += "      </g>\n    </g>\n";
+}
+
+} // namespace
+
+void WriteSvgSheets(const Sheets& sheets, std::string& content)
+{
+  assert(SheetsAreDrawable(sheets));
+  const size_t pages = sheets.pages.size();
+  const double width = PageLeft(sheets, pages - 1) + sheets.page_width;
+  const std::string w = Number(width), h = Number(sheets.page_height);
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"" +
+      w + "mm\" height=\"" + h + "mm\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+  for (size_t i = 0; i < pages; ++i) {
+    const size_t n = i + 1;
+    out += "  <g id=\"page-" + std::to_string(n) + "\" transform=\"translate(" + Number(PageLeft(sheets, i)) +
+           ",0)\">\n";
+    AddCutLayer(sheets.pages[i], n, out);
+    AddMarksLayer(sheets, sheets.pages[i], n, out);
+    out += "  </g>\n";
+  }
+  out += "</svg>\n";
+  content = std::move(out);
+}

@@ -1,0 +1,68 @@
+// Plane geometry the sheet layout is made of: the strip's rims read from its
+// outline, polygon areas, convex hulls, the turn that fits a polygon in a
+// rectangle, and rigid motions of a piece onto its page.
+#ifndef PELVANOR_SHEET_GEOMETRY_H
+#define PELVANOR_SHEET_GEOMETRY_H
+
+#include <Eigen/Core>
+#include <vector>
+
+#include "Sheets.h"
+
+// The strip's two rims in millimetres, in the page's orientation (the plane's
+// v axis turned down, so that printed pieces show the side the old one-page
+// cutout showed). Point j of `lower` and of `upper` are the ends of rung j;
+// `lower_rows` and `upper_rows` name their rows of `V`.
+struct StripRims {
+  Eigen::MatrixX2d lower, upper;
+  std::vector<int> lower_rows, upper_rows;
+};
+
+// Reads the rims of `outline` (rim edges in the builder's order) from `Vuv`
+// (cm) into `rims`, replaced whole; no rungs when `outline` is empty.
+void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, StripRims& rims);
+
+// Signed area of the closed polygon `P` (first point not repeated).
+double PolygonArea(const Eigen::MatrixX2d& P);
+
+// The strip's own polygon: lower rim from rung `a` to rung `b`, then upper rim
+// back from `b` to `a`, into `P`.
+void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P);
+
+// Convex hull of the points `P` into `hull`, counter-clockwise in x right,
+// y up terms, without repeated or collinear points.
+void ConvexHull(const Eigen::MatrixX2d& P, Eigen::MatrixX2d& hull);
+
+// A turn of the plane by `angle` (radians, clockwise on a y-down page)
+// followed by a shift by `shift`.
+struct Rigid {
+  double angle = 0;
+  Eigen::Vector2d shift = Eigen::Vector2d::Zero();
+};
+
+// `first` then `second`, as one motion.
+Rigid ComposeRigid(const Rigid& first, const Rigid& second);
+
+// The points `P` moved by `motion`, into `out`.
+void MoveRigid(const Eigen::MatrixX2d& P, const Rigid& motion, Eigen::MatrixX2d& out);
+
+// `piece` moved by `motion`, texts turned with it, in place.
+void MovePiece(const Rigid& motion, SheetPiece& piece);
+
+// How a convex hull lies best in a box: turned by `turn`, its bounding
+// rectangle runs from `low` and is `size` large.
+struct HullFit {
+  Rigid turn;
+  Eigen::Vector2d low = Eigen::Vector2d::Zero(), size = Eigen::Vector2d::Zero();
+};
+
+// Of the turns that put an edge of `hull` along the x axis, the one whose
+// bounding rectangle fits `box_width` x `box_height` (as is, or turned a
+// quarter) with the least area, into `fit`; or, when none fits, the least
+// area of all. Returns whether it fits. Rotating calipers: linear in the hull.
+bool FitHull(const Eigen::MatrixX2d& hull, double box_width, double box_height, HullFit& fit);
+
+// Whether a rectangle `size` fits `box_width` x `box_height`, turned or not.
+bool RectangleFits(const Eigen::Vector2d& size, double box_width, double box_height);
+
+#endif

@@ -1,0 +1,52 @@
+// Cutting the flat strip across, along its rungs, into pieces that each fit
+// a box in some turn.
+#ifndef PELVANOR_STRIP_CUTS_H
+#define PELVANOR_STRIP_CUTS_H
+
+#include <Eigen/Core>
+#include <vector>
+
+#include "SheetGeometry.h"
+
+// What glue adds around the rims, in mm on the page: for each upper rim point
+// the outward unit normal (zero where it is undefined) and whether the next
+// turn lies on it there (so a flap goes there); the rung directions toward
+// higher rungs; the glue width.
+struct StripGlue {
+  double width = 0;
+  Eigen::MatrixX2d upper_normal;  // one row per rung
+  std::vector<char> flap;         // one per upper rim point
+  Eigen::MatrixX2d forward;       // unit, across each rung toward the next
+  Eigen::VectorXd upper_distance; // arc length along the upper rim from rung 0
+};
+
+// Glue of `rims` for flaps and tabs `width` mm wide, into `glue`. Upper rim
+// point j lies on the cone's top end when V(upper_rows[j], 1) >= `top` (cm,
+// the height less the gap, to rounding).
+void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, double width,
+                   StripGlue& glue);
+
+// Points whose hull holds piece [a, b] with all its flaps and a join tab
+// beyond rung b when `tab` (tapers ignored, so a little more), into `P`.
+void PieceReach(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab, Eigen::MatrixX2d& P);
+
+// One piece as cut: rungs `a` to `b`, and how it turns into its box.
+struct PieceCut {
+  int a = 0, b = 0;
+  HullFit fit; // of PieceReach's hull
+};
+
+// Cuts the strip from rung 0 to its last rung into consecutive pieces, each
+// as long as still fits `box_width` x `box_height` in some turn with its glue,
+// into `cuts`. A piece of one step that does not fit stays one step with a
+// fit that does not fit (the caller tiles it). Exponential then binary
+// search of each end: O(n log^2 n) in the rungs.
+void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
+              std::vector<PieceCut>& cuts);
+
+// As CutStrip, but pieces fit a box of `across` x `across` tiles of
+// `box_width` x `box_height` that overlap by `overlap`.
+void CutStripForTiles(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
+                      double overlap, int across, std::vector<PieceCut>& cuts);
+
+#endif

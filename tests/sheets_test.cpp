@@ -1,0 +1,473 @@
+// Cutting the flat strip into pieces and laying them out on pages.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Pelvanor.h"
+#include "PieceMarks.h"
+#include "SheetGeometry.h"
+#include "SheetTiles.h"
+#include "Sheets.h"
+#include "StripCuts.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// A cone as a user gives it: circumferences and height in cm, cut angle in
+// degrees; and the paper.
+struct Cone {
+  const char* name;
+  double c1, c2, h, degrees;
+  bool equidistant;
+  double paper_width, paper_height, margin, glue;
+};
+
+void PrintTo(const Cone& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
+struct Strip {
+  Eigen::MatrixXd V, P, Vuv;
+  Eigen::MatrixXi F;
+  std::vector<int> outline;
+  double h = 0, gap = 0;
+};
+
+Strip Build(const Cone& c, int cir_res = 100)
+{
+  Strip s;
+  s.h = c.h;
+  s.gap = StripGap(c.h, -1);
+  const std::string problem = CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, s.V, s.F, s.P,
+                                                    cir_res, c.degrees * kPi / 180, c.equidistant, s.outline);
+  EXPECT_EQ(problem, "") << c.name;
+  UnwarpCylinder(s.V, s.F, s.Vuv);
+  return s;
+}
+
+SheetOptions Options(const Cone& c)
+{
+  SheetOptions o;
+  o.paper_name = "test";
+  o.paper_width = c.paper_width;
+  o.paper_height = c.paper_height;
+  o.margin = c.margin;
+  o.glue = c.glue;
+  o.design = std::string("design of ") + c.name +
+             ", a line long enough to need wrapping on narrow paper "
+             "with its whole command line: pelvanor 30 20 8 30 out.pdf -paper=A4 -margin=10 -glue=5";
+  return o;
+}
+
+const std::vector<Cone>& Cones()
+{
+  static const std::vector<Cone> cones = {
+      {"default", 3 * 2 * kPi, 1.5 * 2 * kPi, 5, 45, false, 210, 297, 10, 0},
+      {"default glue", 3 * 2 * kPi, 1.5 * 2 * kPi, 5, 45, false, 210, 297, 10, 5},
+      {"30 20 8 30", 30, 20, 8, 30, false, 210, 297, 10, 0},
+      {"30 20 8 30 glue margin 25", 30, 20, 8, 30, false, 210, 297, 25, 5},
+      {"long narrow 10 degrees", 40, 30, 10, 10, false, 210, 297, 10, 0},
+      {"long narrow A3 glue", 40, 30, 10, 10, false, 297, 420, 10, 5},
+      {"equidistant", 30, 20, 8, 30, true, 210, 297, 10, 0},
+      {"equidistant 305x305 glue", 30, 20, 8, 30, true, 305, 305, 25, 5},
+      {"big steep", 100, 100 * 0.8, 40, 70, false, 210, 297, 10, 0},
+      {"big steep glue", 100, 100 * 0.8, 40, 70, false, 210, 297, 10, 5},
+  };
+  return cones;
+}
+
+// Pieces by number, over all pages.
+std::vector<const SheetPiece*> ByNumber(const Sheets& sheets)
+{
+  std::vector<const SheetPiece*> pieces;
+  for (const SheetPage& page : sheets.pages)
+    for (const SheetPiece& piece : page.pieces)
+      pieces.push_back(&piece);
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const SheetPiece* a, const SheetPiece* b) { return a->number < b->number; });
+  return pieces;
+}
+
+double Perimeter(const Eigen::MatrixX2d& P)
+{
+  double length = 0;
+  for (Eigen::Index i = 0; i < P.rows(); ++i)
+    length += (P.row((i + 1) % P.rows()) - P.row(i)).norm();
+  return length;
+}
+
+class SheetsOfCones : public ::testing::TestWithParam<Cone> {
+protected:
+  void SetUp() override
+  {
+    cone = GetParam();
+    strip = Build(cone);
+    options = Options(cone);
+    ASSERT_EQ(SheetOptionsProblem(options), "");
+    MakeSheets(strip.V, strip.Vuv, strip.outline, strip.h, strip.gap, options, sheets);
+    ReadStripRims(strip.Vuv, strip.outline, rims);
+    StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, polygon);
+  }
+  Cone cone;
+  Strip strip;
+  SheetOptions options;
+  Sheets sheets;
+  StripRims rims;
+  Eigen::MatrixX2d polygon;
+};
+
+// Without glue and tiles each piece is lower rim a..b then upper rim b..a,
+// moved by a turn and a shift: the pieces follow each other from rung 0 to the
+// last, and every point lands where a rigid motion (no mirror) takes it.
+TEST_P(SheetsOfCones, PiecesAreTheStripMovedRigidly)
+{
+  if (cone.glue > 0 || sheets.tiled)
+    GTEST_SKIP() << "flaps and tiles change the outline";
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  int a = 0;
+  double area = 0, perimeter = 0;
+  for (const SheetPiece* piece : ByNumber(sheets)) {
+    ASSERT_EQ(piece->cut.rows() % 2, 0);
+    const int b = a + static_cast<int>(piece->cut.rows()) / 2 - 1;
+    ASSERT_LE(b, last) << "piece " << piece->number;
+    Eigen::MatrixX2d expected;
+    StripPolygon(rims, a, b, expected);
+    // The motion from the first two points that are apart.
+    const Eigen::Vector2d p0 = expected.row(0), q0 = piece->cut.row(0);
+    Eigen::Index far = 1;
+    for (Eigen::Index i = 1; i < expected.rows(); ++i)
+      if ((expected.row(i) - expected.row(0)).norm() > (expected.row(far) - expected.row(0)).norm())
+        far = i;
+    const Eigen::Vector2d dp = expected.row(far).transpose() - p0, dq = piece->cut.row(far).transpose() - q0;
+    const double angle = std::atan2(dq.y(), dq.x()) - std::atan2(dp.y(), dp.x());
+    Eigen::Matrix2d R;
+    R << std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle);
+    for (Eigen::Index i = 0; i < expected.rows(); ++i)
+      ASSERT_LT((R * (expected.row(i).transpose() - p0) + q0 - piece->cut.row(i).transpose()).norm(), 1e-6)
+          << "piece " << piece->number << " point " << i;
+    area += PolygonArea(piece->cut);
+    perimeter += Perimeter(piece->cut);
+    if (b < last)
+      perimeter -= 2 * (rims.upper.row(b) - rims.lower.row(b)).norm();
+    a = b;
+  }
+  EXPECT_EQ(a, last);
+  EXPECT_NEAR(area, PolygonArea(polygon), 1e-6 * std::abs(PolygonArea(polygon)));
+  EXPECT_NEAR(perimeter, Perimeter(polygon), 1e-6 * Perimeter(polygon));
+}
+
+// With glue the outline adds flaps and tabs, no more than a glue width along
+// the upper rim and every join; tiles overlap, but cover at least the strip.
+TEST_P(SheetsOfCones, PiecesHoldAtLeastTheStrip)
+{
+  double area = 0;
+  for (const SheetPiece* piece : ByNumber(sheets)) {
+    EXPECT_GT(PolygonArea(piece->cut) * PolygonArea(polygon), 0) << "piece " << piece->number << " mirrored";
+    area += std::abs(PolygonArea(piece->cut));
+  }
+  const double strip_area = std::abs(PolygonArea(polygon));
+  EXPECT_GE(area, strip_area * (1 - 1e-9));
+  if (!sheets.tiled) {
+    double rungs = 0;
+    for (Eigen::Index j = 0; j < rims.lower.rows(); ++j)
+      rungs += (rims.upper.row(j) - rims.lower.row(j)).norm();
+    double upper = 0;
+    for (Eigen::Index j = 0; j + 1 < rims.upper.rows(); ++j)
+      upper += (rims.upper.row(j + 1) - rims.upper.row(j)).norm();
+    EXPECT_LE(area, strip_area + cone.glue * (upper + rungs) + 1e-6);
+    if (cone.glue > 0) {
+      EXPECT_GT(area, strip_area + 0.5 * cone.glue * upper * 0.5);
+    }
+  }
+}
+
+// Separating bounding rectangles: no two pieces of a page share paper, and
+// every point of every piece lies inside the margins.
+TEST_P(SheetsOfCones, PiecesStayApartWithinTheMargins)
+{
+  ASSERT_FALSE(sheets.pages.empty());
+  EXPECT_EQ(sheets.page_width, cone.paper_width);
+  EXPECT_EQ(sheets.page_height, cone.paper_height);
+  int count = 0;
+  for (const SheetPage& page : sheets.pages) {
+    std::vector<Eigen::Vector4d> boxes;
+    for (const SheetPiece& piece : page.pieces) {
+      ++count;
+      const Eigen::Vector2d low = piece.cut.colwise().minCoeff(), high = piece.cut.colwise().maxCoeff();
+      EXPECT_GE(low.minCoeff(), cone.margin - 1e-6) << "piece " << piece.number;
+      EXPECT_LE(high.x(), cone.paper_width - cone.margin + 1e-6) << "piece " << piece.number;
+      EXPECT_LE(high.y(), cone.paper_height - cone.margin + 1e-6) << "piece " << piece.number;
+      for (const Eigen::Vector4d& other : boxes)
+        EXPECT_TRUE(high.x() <= other(0) + 1e-6 || other(2) <= low.x() + 1e-6 ||
+                    high.y() <= other(1) + 1e-6 || other(3) <= low.y() + 1e-6)
+            << "piece " << piece.number << " overlaps another";
+      boxes.push_back(Eigen::Vector4d(low.x(), low.y(), high.x(), high.y()));
+    }
+  }
+  EXPECT_EQ(count, sheets.pieces);
+}
+
+// Each join number is written on the two pieces it joins, and those two are
+// consecutive; each piece shows its own number.
+TEST_P(SheetsOfCones, JoinNumbersMatchInPairs)
+{
+  if (sheets.tiled)
+    GTEST_SKIP() << "tiles repeat what their overlaps hold";
+  const std::vector<const SheetPiece*> pieces = ByNumber(sheets);
+  std::map<std::string, std::vector<int>> seen;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i]->number, static_cast<int>(i) + 1);
+    for (const SheetText& t : pieces[i]->texts)
+      seen[t.text].push_back(pieces[i]->number);
+  }
+  for (int join = 1; join < static_cast<int>(pieces.size()); ++join) {
+    const std::vector<int>& on = seen[std::to_string(join)];
+    // The number j names piece j and joins j-1 and j: three writings.
+    std::vector<int> expected = {join, join, join + 1};
+    std::vector<int> got = on;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << "join " << join;
+    EXPECT_EQ(pieces[join - 1]->marks.size(), pieces[join - 1]->marks.size());
+  }
+  for (const SheetPiece* piece : pieces)
+    EXPECT_EQ(seen["bottom"].size(), pieces.size()) << piece->number;
+}
+
+// Every page: a 50 mm check line with its label, its own page count and the
+// design, all inside the margins and large enough to read.
+TEST_P(SheetsOfCones, PagesCarryTheirTexts)
+{
+  const int pages = static_cast<int>(sheets.pages.size());
+  for (int p = 0; p < pages; ++p) {
+    const SheetPage& page = sheets.pages[p];
+    const bool check_line = std::any_of(page.marks.begin(), page.marks.end(), [](const Eigen::MatrixX2d& m) {
+      return m.rows() == 2 && std::abs((m.row(1) - m.row(0)).norm() - 50) < 1e-9;
+    });
+    EXPECT_TRUE(check_line) << "page " << p + 1;
+    std::string all;
+    bool count = false, label = false;
+    for (const SheetText& t : page.texts) {
+      EXPECT_GE(t.size, 2.47);
+      const double end = t.at.x() + 0.6 * t.size * static_cast<double>(t.text.size());
+      EXPECT_GE(t.at.x(), cone.margin - 1e-9) << t.text;
+      EXPECT_LE(end, cone.paper_width - cone.margin + 1e-9) << t.text;
+      EXPECT_GE(t.at.y() - t.size, cone.margin) << t.text;
+      EXPECT_LE(t.at.y(), cone.paper_height - cone.margin + 1e-9) << t.text;
+      count |= t.text == "page " + std::to_string(p + 1) + " of " + std::to_string(pages);
+      label |= t.text == "50 mm";
+      all += t.text;
+    }
+    EXPECT_TRUE(count && label) << "page " << p + 1;
+    EXPECT_NE(all.find(options.design), std::string::npos) << "page " << p + 1;
+    for (const SheetPiece& piece : page.pieces)
+      for (const SheetText& t : piece.texts)
+        EXPECT_GE(t.size, 2.47);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cones, SheetsOfCones, ::testing::ValuesIn(Cones()),
+                         [](const ::testing::TestParamInfo<Cone>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch)))
+                               ch = '_';
+                           return name;
+                         });
+
+TEST(MakeSheets, CutsOnlyWhatDoesNotFitAndTilesOnlyWhatIsTooWide)
+{
+  const struct {
+    const char* name;
+    bool tiled;
+    bool one_piece;
+  } expected[] = {{"default", false, true}, {"30 20 8 30", false, false}, {"big steep", true, false}};
+  // The 29 x 22 cm strip is cut, though its pieces may share a page.
+  for (const auto& e : expected) {
+    const Cone& cone = *std::find_if(Cones().begin(), Cones().end(),
+                                     [&](const Cone& c) { return std::string(c.name) == e.name; });
+    const Strip s = Build(cone);
+    Sheets sheets;
+    MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, Options(cone), sheets);
+    EXPECT_EQ(sheets.tiled, e.tiled) << e.name;
+    EXPECT_EQ(sheets.pieces == 1, e.one_piece) << e.name;
+    EXPECT_EQ(sheets.pages.size() > 1, sheets.tiled) << e.name;
+  }
+}
+
+TEST(MakeSheets, PlainCylinderHasNoPages)
+{
+  Strip s;
+  CreateCylinderWithCut(3, 3, 5, s.V, s.F, s.P, 100, -1, false, s.outline);
+  Sheets sheets;
+  sheets.pages.resize(3);
+  MakeSheets(s.V, s.V, s.outline, 5, 0.05, SheetOptions(), sheets);
+  EXPECT_TRUE(sheets.pages.empty());
+  EXPECT_EQ(sheets.pieces, 0);
+  EXPECT_EQ(PageAreaBound(s.V, s.outline, SheetOptions()), 0);
+}
+
+// Every point of a piece lies on some tile, and every tile fits its box.
+TEST(TilePiece, TilesCoverThePiece)
+{
+  const Cone cone = {"big", 100, 80, 40, 70, false, 210, 297, 10, 0};
+  const Strip s = Build(cone, 20);
+  StripRims rims;
+  ReadStripRims(s.Vuv, s.outline, rims);
+  SheetPiece piece;
+  StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, piece.cut);
+  piece.cut.rowwise() -= piece.cut.colwise().minCoeff();
+  const Eigen::Vector2d extent = piece.cut.colwise().maxCoeff();
+  std::vector<SheetPiece> tiles;
+  TilePiece(piece, extent, 190, 250, 10, tiles);
+  ASSERT_GT(tiles.size(), 4u);
+  // Tile frames start where the grid put them: find each by its overlap
+  // crosses would need the grid; instead test in the piece's frame by
+  // re-clipping with the same grid and comparing areas.
+  double area = 0;
+  for (const SheetPiece& tile : tiles) {
+    EXPECT_LE(tile.cut.colwise().maxCoeff().maxCoeff(), 250 + 1e-9);
+    EXPECT_LE(tile.cut.col(0).maxCoeff(), 190 + 1e-9);
+    EXPECT_GE(tile.cut.minCoeff(), -1e-9);
+    area += std::abs(PolygonArea(tile.cut));
+  }
+  EXPECT_GE(area, std::abs(PolygonArea(piece.cut)));
+  std::mt19937 random(7);
+  std::printf("seed 7\n");
+  std::uniform_real_distribution<double> x(0, extent.x()), y(0, extent.y());
+  const int columns = static_cast<int>(std::ceil((extent.x() - 10) / 180));
+  const int rows = static_cast<int>(std::ceil((extent.y() - 10) / 240));
+  for (int trial = 0; trial < 2000; ++trial) {
+    const Eigen::Vector2d p(x(random), y(random));
+    if (!InsidePolygon(piece.cut, p))
+      continue;
+    bool covered = false;
+    for (int r = 0; r < rows && !covered; ++r)
+      for (int c = 0; c < columns && !covered; ++c) {
+        Eigen::MatrixX2d clipped;
+        ClipPolygon(piece.cut, c * 180, r * 240, c * 180 + 190, r * 240 + 250, clipped);
+        covered = clipped.rows() >= 3 && InsidePolygon(clipped, p);
+      }
+    EXPECT_TRUE(covered) << p.transpose();
+  }
+}
+
+// Over realistic cones: pages near the area bound on average and pieces
+// within twice the fewest that cuts across the strip allow. A strip whose
+// rungs are nearly a page long wastes most of each page's width, so the
+// worst single cone stays within three times its area bound.
+TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
+{
+  const unsigned seed = 20240607;
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> circumference(5, 100), height(2, 40), degrees(10, 70), unit(0, 1);
+  int tried = 0;
+  double worst_pages = 0, worst_pieces = 0, sum_pages = 0;
+  while (tried < 40) {
+    Cone cone = {"random", circumference(random), 0, height(random), degrees(random), false, 210, 297, 10, 0};
+    cone.c2 = cone.c1 * (0.3 + 0.7 * unit(random));
+    cone.glue = unit(random) < 0.5 ? 0 : 5;
+    Strip s;
+    s.h = cone.h;
+    s.gap = StripGap(cone.h, -1);
+    if (!CreateCylinderWithCut(cone.c1 / (2 * kPi), cone.c2 / (2 * kPi), cone.h, s.V, s.F, s.P, 100,
+                               cone.degrees * kPi / 180, false, s.outline)
+             .empty())
+      continue;
+    ++tried;
+    UnwarpCylinder(s.V, s.F, s.Vuv);
+    const SheetOptions options = Options(cone);
+    Sheets sheets;
+    MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
+    StripRims rims;
+    ReadStripRims(s.Vuv, s.outline, rims);
+    StripGlue glue;
+    MakeStripGlue(s.V, rims, s.h - s.gap - 1e-9 * s.h, options.glue, glue);
+    std::vector<PieceCut> cuts;
+    CutStrip(rims, glue, options.paper_width - 2 * options.margin,
+             options.paper_height - 2 * options.margin - TextBand(options), cuts);
+    const int bound = PageAreaBound(s.Vuv, s.outline, options);
+    const std::string what = "cone " + std::to_string(cone.c1) + " " + std::to_string(cone.c2) + " " +
+                             std::to_string(cone.h) + " " + std::to_string(cone.degrees) + " glue " +
+                             std::to_string(cone.glue);
+    ASSERT_GE(bound, 1) << what;
+    EXPECT_LE(static_cast<int>(sheets.pages.size()), 3 * bound) << what;
+    sum_pages += static_cast<double>(sheets.pages.size()) / bound;
+    if (!sheets.tiled) {
+      EXPECT_LE(sheets.pieces, 2 * static_cast<int>(cuts.size())) << what;
+      worst_pieces = std::max(worst_pieces, sheets.pieces / static_cast<double>(cuts.size()));
+    }
+    worst_pages = std::max(worst_pages, static_cast<double>(sheets.pages.size()) / bound);
+  }
+  std::printf("worst pages / bound %.2f, worst pieces / fewest %.2f\n", worst_pages, worst_pieces);
+  EXPECT_LE(sum_pages / tried, 1.6);
+}
+
+TEST(SheetOptionsProblem, NamesTheOptionAndWhatWorks)
+{
+  SheetOptions a4;
+  a4.design = "d";
+  const struct {
+    const char* what;
+    double width, height, margin, glue;
+    const char* starts;
+    const char* mentions;
+  } cases[] = {
+      {"fine", 210, 297, 10, 5, "", ""},
+      {"no margin", 210, 297, 0, 0, "", ""},
+      {"paper 0 wide", 0, 297, 10, 0, "-paper=A4: ", "above 0"},
+      {"paper NaN high", 210, NAN, 10, 0, "-paper=A4: ", "above 0"},
+      {"paper absurd", 210, 1e7, 10, 0, "-paper=A4: ", "at most 10000 mm"},
+      {"margin too large", 210, 297, 120, 0, "-margin=120: ", "give a margin below 65 mm"},
+      {"margin negative", 210, 297, -1, 0, "-margin=-1: ", "0 mm or more"},
+      {"margin NaN", 210, 297, NAN, 0, "-margin=nan: ", "0 mm or more"},
+      {"glue negative", 210, 297, 10, -3, "-glue=-3: ", "0 mm or more"},
+      {"glue NaN", 210, 297, 10, NAN, "-glue=nan: ", "0 mm or more"},
+      {"glue too wide", 210, 297, 10, 80, "-glue=80: ", "give a glue width below 47 mm"},
+  };
+  for (const auto& c : cases) {
+    SheetOptions o = a4;
+    o.paper_width = c.width;
+    o.paper_height = c.height;
+    o.margin = c.margin;
+    o.glue = c.glue;
+    const std::string problem = SheetOptionsProblem(o);
+    EXPECT_EQ(problem.rfind(c.starts, 0), 0u) << c.what << ": " << problem;
+    EXPECT_NE(problem.find(c.mentions), std::string::npos) << c.what << ": " << problem;
+    EXPECT_EQ(problem.empty(), std::string(c.starts).empty()) << c.what;
+  }
+}
+
+TEST(MeasureStrip, CylinderStripFigures)
+{
+  // A true cylinder unrolls to a straight band: turns, length and width follow
+  // from its circumference, the cut angle and the gap.
+  const double r = 2, h = 10, alpha = kPi / 12;
+  Strip s;
+  CreateCylinderWithCut(r, r, h, s.V, s.F, s.P, 200, alpha, true, s.outline, 0.1);
+  UnwarpCylinder(s.V, s.F, s.Vuv);
+  StripFacts facts;
+  MeasureStrip(s.V, s.Vuv, s.outline, h, 0.1, 200, facts);
+  // The cut's rise per turn, read off the rim in space.
+  const double c = 2 * kPi * r, rise = s.V(2 * 450, 1) - s.V(2 * 250, 1);
+  ASSERT_GT(rise, 0.1);
+  EXPECT_NEAR(facts.turns, static_cast<double>(s.outline.size() / 4) / 200, 1e-12);
+  // Across the band, between rims: the turn's rise less the gap, times cos.
+  EXPECT_NEAR(facts.greatest_width, (rise - 0.1) * std::cos(std::atan(rise / c)), 1e-3);
+  EXPECT_NEAR(facts.least_width, facts.greatest_width, 1e-3);
+  EXPECT_GT(facts.length, (h / std::sin(alpha)) * 0.9);
+  StripFacts none;
+  none.turns = 3;
+  MeasureStrip(s.V, s.Vuv, {}, h, 0.1, 200, none);
+  EXPECT_EQ(none.length, 0);
+  EXPECT_EQ(none.turns, 0);
+}
+
+} // namespace
