@@ -57,7 +57,7 @@ void PrintOptions()
   PrintLine("  -equidistant   every turn rises by the same height; also the mode for a pointed end");
   PrintLine("  -paper=NAME    paper: a4 (default), a3, a5, letter, legal, or WIDTHxHEIGHT in mm");
   PrintLine("  -margin=MM     blank border round the page, default 10");
-  PrintLine("  -pieces        spread a PostScript template that does not fit over several pages");
+  PrintLine("  -pieces        a PostScript template on pages, in pieces, as the PDF is");
   PrintLine("  -glue=MM       glue flaps and tabs this wide, default 0");
   PrintLine("  -gap=MM        gap between turns, default a hundredth of the height");
   PrintLine("  -noviewer      write the file and end, without the window");

@@ -102,19 +102,17 @@ bool ReadOption(const std::string& arg, std::string& error)
     target = true;
     return true;
   };
-  // A length in mm of 0 or more, for -margin, -glue and -gap.
+  // A length in mm of 0 or more, for -margin, -glue and -gap: whether it
+  // was taken into `target`.
   const auto length = [&](const char* what, double& target) {
     double mm = 0;
-    if (!has_value || !ReadMillimetres(value, mm)) {
+    if (!has_value || !ReadMillimetres(value, mm))
       error = arg + ": " + what + " must be a number of mm, such as " + name + "=5";
-      return true;
-    }
-    if (mm < 0) {
+    else if (mm < 0)
       error = arg + ": " + what + " must be 0 mm or more";
-      return true;
-    }
-    target = mm;
-    return true;
+    else
+      target = mm;
+    return error.empty();
   };
 
   if (name == "-noviewer")
@@ -122,39 +120,23 @@ bool ReadOption(const std::string& arg, std::string& error)
   if (name == "-pieces")
     return flag(pieces);
   if (name == "-paper") {
-    if (!has_value) {
+    if (!has_value)
       error = arg + ": give the paper, such as -paper=a4, -paper=letter or -paper=305x305";
-      return true;
-    }
-    SheetOptions chosen = sheet_options;
-    if (ReadPaper(value, arg, chosen, error)) {
-      sheet_options = chosen;
+    else if (ReadPaper(value, arg, sheet_options, error))
       page_options_given = true;
-    }
     return true;
   }
   if (name == "-margin") {
-    double mm = sheet_options.margin;
-    length("the margin", mm);
-    if (error.empty()) {
-      sheet_options.margin = mm;
-      page_options_given = true;
-    }
+    page_options_given |= length("the margin", sheet_options.margin);
     return true;
   }
   if (name == "-glue") {
-    double mm = sheet_options.glue;
-    length("the glue width", mm);
-    if (error.empty()) {
-      sheet_options.glue = mm;
-      page_options_given = true;
-    }
+    page_options_given |= length("the glue width", sheet_options.glue);
     return true;
   }
   if (name == "-gap") {
     double mm = 0;
-    length("the gap between turns", mm);
-    if (error.empty())
+    if (length("the gap between turns", mm))
       gap = mm / 10;
     return true;
   }

@@ -1,0 +1,125 @@
+// Templates on pages, as a user writes them with the real program: the
+// format follows the name, the console says what was written, and every
+// error leaves no file.
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+// Pages Ghostscript draws of `file`: one bounding box each.
+int GhostscriptPages(const std::string& file)
+{
+  const std::string command =
+      std::string(GHOSTSCRIPT) + " -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + Quote(file) + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe)
+    return -1;
+  int pages = 0;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe))
+    pages += std::string(line).rfind("%%BoundingBox:", 0) == 0;
+  ::pclose(pipe);
+  return pages;
+}
+
+struct Written {
+  int pages = -1, pieces = -1;
+  bool tiled = false;
+};
+
+// The two lines a template on pages prints, read back.
+Written ReadReport(const std::vector<std::string>& lines, const std::string& file)
+{
+  Written written;
+  EXPECT_EQ(lines.size(), 2u);
+  if (lines.size() != 2)
+    return written;
+  const std::regex wrote("Wrote " + file + ": ([0-9]+) pages?, ([0-9]+) pieces?(, tiled)?");
+  std::smatch m;
+  EXPECT_TRUE(std::regex_match(lines[0], m, wrote)) << lines[0];
+  if (m.empty())
+    return written;
+  written.pages = std::stoi(m[1]);
+  written.pieces = std::stoi(m[2]);
+  written.tiled = m[3].matched;
+  EXPECT_EQ(lines[0].find(written.pages == 1 ? " 1 page," : " pages,") != std::string::npos, true)
+      << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex("Strip: [0-9.]+ turns, [0-9.]+ cm long along the middle, "
+                                                    "[0-9.]+ to [0-9.]+ cm wide")))
+      << lines[1];
+  return written;
+}
+
+TEST_F(Program, TheFormatFollowsTheName)
+{
+  const struct {
+    std::vector<std::string> args;
+    std::string file, starts_with;
+    bool printed; // a Ghostscript-readable file
+  } cases[] = {
+      {{"30", "20", "8", "30", "cone.pdf"}, "cone.pdf", "%PDF-", true},
+      {{"30", "20", "8", "30", "CONE.PDF", "-paper=letter"}, "CONE.PDF", "%PDF-", true},
+      {{"30", "20", "8", "30", "cone.ps", "-pieces"}, "cone.ps", "%!PS-Adobe-3.0", true},
+      {{"30", "20", "8", "30", "cone.eps", "-glue=5"}, "cone.eps", "%!PS-Adobe-3.0", true},
+      {{"30", "20", "8", "30", "cone.Svg", "-margin=15"}, "cone.Svg", "<?xml", false},
+      {{"30", "20", "8", "30", "cone.dxf", "-paper=a3"}, "cone.dxf", "999\ndxflib", false},
+      {{"100", "60", "40", "70", "big.pdf"}, "big.pdf", "%PDF-", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = c.args;
+    args.push_back("-noviewer");
+    const Outcome run = Start(args);
+    EXPECT_EQ(run.status, 0);
+    const Written written = ReadReport(run.lines, c.file);
+    EXPECT_GE(written.pages, 1);
+    EXPECT_GE(written.pieces, written.pages);
+    EXPECT_EQ(Read(c.file).rfind(c.starts_with, 0), 0u) << Read(c.file).substr(0, 40);
+    if (c.printed) {
+      EXPECT_EQ(GhostscriptPages(Path(c.file)), written.pages);
+    }
+    if (c.file == "big.pdf") {
+      EXPECT_TRUE(written.tiled);
+    }
+  }
+}
+
+TEST_F(Program, TheWayOutNamesThePagesThePdfHas)
+{
+  const Outcome pdf = Start({"300", "9", "5", "45", "big.pdf", "-noviewer"});
+  const Written written = ReadReport(pdf.lines, "big.pdf");
+  const Outcome page = Start({"300", "9", "5", "45", "big.ps", "-noviewer"});
+  ASSERT_EQ(page.lines.size(), 2u);
+  EXPECT_EQ(page.lines[1], "[INFO] This strip needs " + std::to_string(written.pages) +
+                               " pages of A4: add -pieces, or write a .pdf, .svg or .dxf file");
+  EXPECT_FALSE(Exists("big.ps"));
+}
+
+TEST_F(Program, TemplatesThatCannotBeWrittenLeaveNoFile)
+{
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"18", "9", "5", "-57.29577951308232", "ring.pdf"},
+       "[ERROR] Cannot write the template to \"ring.pdf\": the plain cylinder has no strip to cut out"},
+      {{"18", "9", "5", "45", "missing/cone.svg"},
+       "[ERROR] Cannot write the template to \"missing/cone.svg\": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = c.args;
+    args.push_back("-noviewer");
+    const Outcome run = Start(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, std::vector<std::string>{c.line});
+  }
+  EXPECT_FALSE(Exists("ring.pdf"));
+  EXPECT_FALSE(Exists("missing"));
+}
+
+} // namespace
