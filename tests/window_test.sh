@@ -150,7 +150,10 @@ check "Shift+1 prints r1 = 3" wait_for_line "r1 = 3"
 xdotool key --window "$window" 3 3 3
 check "three presses of 3 reach h = 5.3" wait_for_line "h = 5.3"
 xdotool key --window "$window" ctrl+s
-saved() { grep -q "^Wrote design.svg" "$work/console" || grep -q '^\[ERROR\].*design.svg' "$work/console"; }
+# The start-up wrote the first "Wrote design.svg" line; the save writes the second.
+saved() {
+  [ "$(grep -c "^Wrote design.svg" "$work/console")" -ge 2 ] || grep -q '^\[ERROR\].*design.svg' "$work/console"
+}
 wait_until() {  # wait_until COMMAND...: bounded polling
   for _ in $(seq 600); do
     "$@" && return 0
