@@ -84,38 +84,63 @@ void MeshUpdate()
   viewer.set_title(WindowTitle());
 }
 
+void PrintKeyLine(unsigned char key)
+{
+  switch (key) {
+  case '1':
+    PrintLine("r1 = ", r1);
+    break;
+  case '2':
+    PrintLine("r2 = ", r2);
+    break;
+  case '3':
+    PrintLine("h = ", h);
+    break;
+  case '=':
+  case '-':
+    PrintLine("Angle = ", cut_angle / kPi, " pi = ", 180 * cut_angle / kPi, " deg");
+    break;
+  case ']':
+  case '[':
+    PrintLine("Resolution: ", cir_res);
+    break;
+  default:
+    break;
+  }
+}
+
 bool key_down(meshview::Viewer&, unsigned char key, int modifier)
 {
   const double step = modifier == 0 ? 0.1 : -0.1;
   switch (key) {
   case '1':
     r1 = Stepped(r1, step);
-    PrintLine("r1 = ", r1);
+    PrintKeyLine(key);
     break;
   case '2':
     r2 = Stepped(r2, step);
-    PrintLine("r2 = ", r2);
+    PrintKeyLine(key);
     break;
   case '3':
     h = Stepped(h, step);
-    PrintLine("h = ", h);
+    PrintKeyLine(key);
     break;
   case '=':
   case '-':
     StepCutAngle(key == '=' ? cut_angle_step : -cut_angle_step);
-    PrintLine("Angle = ", cut_angle / kPi, " pi = ", 180 * cut_angle / kPi, " deg");
+    PrintKeyLine(key);
     break;
   case ']':
     // More samples per turn than steps in a strip can never build, and the
     // builder takes the resolution as an int.
     cir_res = std::min(cir_res + 10, static_cast<double>(kStripStepBudget));
-    PrintLine("Resolution: ", cir_res);
+    PrintKeyLine(key);
     break;
   case '[':
     cir_res -= 10;
     if (cir_res < 10)
       cir_res = 10;
-    PrintLine("Resolution: ", cir_res);
+    PrintKeyLine(key);
     break;
   case 'P':
   case 'p':

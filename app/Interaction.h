@@ -20,6 +20,10 @@ std::string WindowTitle();
 // the strip and returns true; any other key returns false untouched.
 bool key_down(meshview::Viewer& viewer, unsigned char key, int modifier);
 
+// Prints the line the key table prints for the parameter of `key` ('1',
+// '2', '3', '=' or '-', ']' or '['), with its value now; nothing for others.
+void PrintKeyLine(unsigned char key);
+
 // Marks the mesh colours for upload before every frame; returns false so
 // the frame is drawn.
 bool pre_draw(meshview::Viewer& viewer);

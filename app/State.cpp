@@ -9,6 +9,7 @@ double cut_angle_step = 0.01227184630308513;
 double crease_angle = 20.0;
 bool showpoints = false;
 bool showembedding = false;
+bool showpages = false;
 bool init_show_wireframe = false;
 bool equidistant = false;
 double gap = -1;
@@ -17,6 +18,7 @@ bool pieces = false;
 bool page_options_given = false;
 bool noviewer = false;
 bool options_refused = false;
+std::string strip_problem;
 
 Eigen::MatrixXd V;
 Eigen::MatrixXi F;
@@ -37,6 +39,7 @@ void ResetState()
   crease_angle = 20.0;
   showpoints = false;
   showembedding = false;
+  showpages = false;
   init_show_wireframe = false;
   equidistant = false;
   gap = -1;
@@ -45,6 +48,7 @@ void ResetState()
   page_options_given = false;
   noviewer = false;
   options_refused = false;
+  strip_problem.clear();
   V.resize(0, 0);
   F.resize(0, 0);
   P.resize(0, 0);

@@ -5,6 +5,7 @@
 #define PELVANOR_STATE_H
 
 #include <Eigen/Core>
+#include <string>
 
 #include "Sheets.h"
 #include "Viewer.h"
@@ -18,6 +19,7 @@ extern double cut_angle_step; // radians, one cut-angle key press
 extern double crease_angle;   // degrees, for the per-corner normals
 extern bool showpoints;
 extern bool showembedding;
+extern bool showpages; // the flat view shows the template's pages instead of the strip
 extern bool init_show_wireframe;
 extern bool equidistant;
 extern double gap;                 // cm between adjacent turns; negative: a hundredth of h
@@ -25,7 +27,9 @@ extern SheetOptions sheet_options; // paper, margin and glue of the template's p
 extern bool pieces;                // a PostScript template goes on pages, in pieces
 extern bool page_options_given;    // -paper, -margin or -glue: pages for PostScript too
 extern bool noviewer;              // write the template and end, without the window
-extern bool options_refused;       // an option's value was refused: no file is written
+extern bool options_refused;
+extern std::string strip_problem; // why the last build made no strip; "" when it made one       // an
+                                  // option's value was refused: no file is written
 
 extern Eigen::MatrixXd V;   // strip vertices
 extern Eigen::MatrixXi F;   // strip faces, in strip order

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "Interaction.h"
+#include "Panel.h"
 #include "State.h"
 #include "Strip.h"
 #include "Template.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
   RegisterCallbacks([](meshview::Viewer&) { return false; });
   std::string outputfile = "test.ps";
   ReadCommandLine(argc, argv, outputfile);
+  RegisterPanel(outputfile);
 
   std::vector<int> outline;
   BuildStrip(outline);

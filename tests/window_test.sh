@@ -65,7 +65,9 @@ if [ -n "$asan" ]; then
 fi
 
 cd "$work" || exit 1
-env ${preload:+LD_PRELOAD="$preload"} "$program" >"$work/console" 2>"$work/stderr" &
+# The default design, written as an SVG, which Ctrl+S writes again.
+env ${preload:+LD_PRELOAD="$preload"} "$program" 18.84955592153876 9.42477796076938 5 45 design.svg \
+  >"$work/console" 2>"$work/stderr" &
 program_pid=$!
 
 window=
@@ -76,6 +78,8 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -n "$window" ] || die "no window titled Pelvanor appeared"
+written_at_start=no
+[ -s "$work/design.svg" ] && written_at_start=yes
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
 
 shot() {  # shot FILE: the window's picture as a PNG
@@ -110,13 +114,21 @@ wait_for_line() {  # wait_for_line TEXT
   return 1
 }
 
-# The first frame: the strip on a white background. A window shows black
-# until its first frame is drawn, which takes a while under a sanitizer.
+# The panel along the right edge, light grey, not the white background.
+panel_is_drawn() {
+  local p
+  p=$(/usr/bin/convert "$1" -format '%[pixel:p{1270,300}]' info:)
+  [ "$p" != "srgb(255,255,255)" ] && [ "$p" != "white" ] && [ "$p" != "black" ] && [ "$p" != "srgb(0,0,0)" ]
+}
+# The first frames: the strip on a white background, and the panel. A window
+# shows black until its first frame is drawn, which takes a while under a
+# sanitizer.
 for _ in $(seq 600); do
-  shot "$work/strip.png" && corner_is_white "$work/strip.png" && break
+  shot "$work/strip.png" && corner_is_white "$work/strip.png" && panel_is_drawn "$work/strip.png" && break
   sleep 0.1
 done
 check "the background is white" corner_is_white "$work/strip.png"
+check "the panel is drawn" panel_is_drawn "$work/strip.png"
 strip_ink=$(ink "$work/strip.png")
 check "the strip is drawn ($strip_ink per mille of the window)" test "$strip_ink" -gt 5 -a "$strip_ink" -lt 900
 
@@ -131,6 +143,71 @@ xdotool key --window "$window" 1
 check "1 prints r1 = 3.1" wait_for_line "r1 = 3.1"
 check "the title follows the key" bash -c "xdotool getwindowname $window | grep -q '19.4779 cm'"
 
+xdotool key --window "$window" shift+1
+check "Shift+1 prints r1 = 3" wait_for_line "r1 = 3"
+
+# Saving from the window: the design now shown, h = 5.3.
+xdotool key --window "$window" 3 3 3
+check "three presses of 3 reach h = 5.3" wait_for_line "h = 5.3"
+xdotool key --window "$window" ctrl+s
+# The start-up wrote the first "Wrote design.svg" line; the save writes the second.
+saved() {
+  [ "$(grep -c "^Wrote design.svg" "$work/console")" -ge 2 ] || grep -q '^\[ERROR\].*design.svg' "$work/console"
+}
+wait_until() {  # wait_until COMMAND...: bounded polling
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+check "Ctrl+S prints the writer's line" wait_until saved
+check "the saved SVG is the strip with h = 5.3" grep -q "height 5.3 cm" "$work/design.svg"
+
+# A field of the panel: a double click starts typing into the height.
+lines_before=$(wc -l <"$work/console")
+xdotool mousemove --window "$window" 1027 105
+sleep 0.2 # the panel sees the cursor arrive before the click
+xdotool click --repeat 2 --delay 80 1
+xdotool type --window "$window" --delay 100 7
+check "typing 7 into the height prints h = 7" wait_for_line "h = 7"
+check "and rebuilds: the title shows the height" bash -c "xdotool getwindowname $window | grep -q 'height 7 cm'"
+xdotool type --window "$window" 1
+check "typing 1 into the field goes to the field" wait_for_line "h = 71"
+typed=$(tail -n +"$((lines_before + 1))" "$work/console")
+check "and does not change r1" bash -c "! grep -q '^r1 = ' <<<\"$typed\" && xdotool getwindowname $window | grep -q '18.8496 cm'"
+# A click into the scene ends the typing. (ImGui 1.86 reads keys as held
+# at each frame, so xdotool's instant Return could pass unseen; clicks it
+# remembers.)
+xdotool mousemove --window "$window" 300 700
+sleep 0.2
+xdotool click 1
+panel_lets_go() {
+  local n
+  n=$(wc -l <"$work/console")
+  xdotool key --window "$window" bracketright
+  for _ in $(seq 20); do
+    [ "$(wc -l <"$work/console")" -gt "$n" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+check "after a click into the scene the keys work again" wait_until panel_lets_go
+
+# R frames the flat layout in the part of the window the panel leaves free.
+shot "$work/wound.png"
+xdotool key --window "$window" q
+shot_after_change "$work/wound.png" "$work/before_fit.png"
+xdotool key --window "$window" R
+shot_after_change "$work/before_fit.png" "$work/fitted.png"
+free_width=900
+read -r fw fh fx fy < <(/usr/bin/convert "$work/fitted.png" -crop "${free_width}x800+0+0" +repage -fuzz 3% -trim \
+  -format '%w %h %X %Y' info: | tr -d '+')
+check "R frames the flat layout (${fw}x${fh} at $fx,$fy)" test "$((fw * 100 / free_width))" -ge 60 -o "$((fh * 100 / 800))" -ge 60
+check "none of it is cut off at the edges" test "$fx" -gt 0 -a "$fy" -gt 0 -a "$((fx + fw))" -lt "$free_width" -a "$((fy + fh))" -lt 800
+xdotool key --window "$window" F
+check "F changes the picture" shot_after_change "$work/fitted.png" "$work/flat_shaded.png"
+
 xdotool key --window "$window" Escape
 status=
 for _ in $(seq 600); do
@@ -143,7 +220,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 check "Escape ends the program with status 0" test "$status" = 0
-check "the cutout was written before the window opened" test "$(wc -l <"$work/test.ps")" -eq 824
+check "the template was written before the window opened" test "$written_at_start" = yes
 check "nothing was reported on the error stream" test ! -s "$work/stderr"
 
 if [ "$failures" -gt 0 ]; then

@@ -10,6 +10,9 @@
 #include <iostream>
 
 #include "camera.h"
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
 
 namespace meshview {
 
@@ -42,6 +45,7 @@ struct GlfwEvents {
   static void key(GLFWwindow* window, int key, int, int action, int mods)
   {
     Viewer& v = viewer(window);
+    v.frames_to_settle_ = 3;
     v.last_modifiers_ = mods & kept_modifiers;
     // Auto-repeat is dropped so that callback_key_down sees each press once.
     if (action == GLFW_PRESS)
@@ -52,11 +56,13 @@ struct GlfwEvents {
   static void character(GLFWwindow* window, unsigned int codepoint)
   {
     Viewer& v = viewer(window);
+    v.frames_to_settle_ = 3;
     v.key_pressed(codepoint, v.last_modifiers_);
   }
   static void mouse_button(GLFWwindow* window, int button, int action, int mods)
   {
     Viewer& v = viewer(window);
+    v.frames_to_settle_ = 3;
     if (action == GLFW_PRESS)
       v.mouse_down(button, mods);
     else if (action == GLFW_RELEASE)
@@ -64,10 +70,12 @@ struct GlfwEvents {
   }
   static void cursor(GLFWwindow* window, double x, double y)
   {
+    viewer(window).frames_to_settle_ = 3;
     viewer(window).mouse_move(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
   }
   static void scroll(GLFWwindow* window, double, double dy)
   {
+    viewer(window).frames_to_settle_ = 3;
     viewer(window).mouse_scroll(static_cast<float>(dy));
   }
   static void framebuffer_size(GLFWwindow* window, int, int) { viewer(window).update_viewport(); }
@@ -147,6 +155,9 @@ bool Viewer::launch(bool resizable, bool fullscreen)
   glfwSetScrollCallback(window_, GlfwEvents::scroll);
   glfwSetFramebufferSizeCallback(window_, GlfwEvents::framebuffer_size);
   update_viewport();
+  // After the viewer's own callbacks, which ImGui's then call in turn.
+  if (callback_panel)
+    open_panel();
 
   // The buffers are new, so everything must be uploaded whatever was drawn before.
   data.dirty = ViewerData::DIRTY_ALL;
@@ -154,22 +165,78 @@ bool Viewer::launch(bool resizable, bool fullscreen)
   print_usage();
   if (callback_init)
     callback_init(*this);
+  // ImGui sizes a new window over its first frames.
+  frames_to_settle_ = 3;
 
   while (!glfwWindowShouldClose(window_)) {
     draw_frame();
     glfwSwapBuffers(window_);
-    if (core.is_animating)
+    // Data the panel changed during the frame is drawn in the next one.
+    if (data.dirty != ViewerData::DIRTY_NONE)
+      frames_to_settle_ = std::max(frames_to_settle_, 1);
+    if (core.is_animating || (panel_open_ && frames_to_settle_ > 0)) {
+      frames_to_settle_ = std::max(0, frames_to_settle_ - 1);
       glfwPollEvents();
-    else
+    } else {
       glfwWaitEvents();
+    }
   }
 
   close_window();
   return true;
 }
 
+void Viewer::open_panel()
+{
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr; // no imgui.ini left in the user's folder
+  float x_scale = 1.0f, y_scale = 1.0f;
+  glfwGetWindowContentScale(window_, &x_scale, &y_scale);
+  // The content scale is in framebuffer pixels; ImGui draws in window units.
+  const float scale = std::max(1.0f, std::max(x_scale, y_scale)) / std::max(1.0f, pixel_ratio_);
+  ImFontConfig font;
+  font.SizePixels = std::round(13.0f * scale);
+  io.Fonts->AddFontDefault(&font);
+  ImGui::StyleColorsLight();
+  ImGui::GetStyle().ScaleAllSizes(scale);
+  ImGui_ImplGlfw_InitForOpenGL(window_, true);
+  ImGui_ImplOpenGL3_Init("#version 150");
+  panel_open_ = true;
+}
+
+void Viewer::close_panel()
+{
+  if (!panel_open_)
+    return;
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  panel_open_ = false;
+  panel_wants_mouse = panel_wants_keyboard = false;
+}
+
+void Viewer::draw_panel()
+{
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  const float covered = callback_panel(*this);
+  core.covered_right = std::max(0.0f, covered) * pixel_ratio_;
+  // Read within the frame, after the panel's items: a field activated by
+  // this frame's click already holds the keyboard for the next key.
+  const ImGuiIO& io = ImGui::GetIO();
+  panel_wants_mouse =
+      io.WantCaptureMouse || ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) || ImGui::IsAnyItemActive();
+  panel_wants_keyboard = io.WantCaptureKeyboard || io.WantTextInput || ImGui::IsAnyItemActive();
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
 void Viewer::close_window()
 {
+  close_panel();
   if (gl_) {
     destroy_gl_resources(*gl_);
     gl_.reset();
@@ -205,10 +272,29 @@ void Viewer::draw_frame()
   }
   if (callback_post_draw)
     callback_post_draw(*this);
+  if (panel_open_)
+    draw_panel();
+}
+
+void Viewer::fit_view()
+{
+  const Eigen::Index n = data.V.rows(), l = data.lines.rows(), p = data.points.rows();
+  Eigen::MatrixXd X(n + 2 * l + p, 3);
+  if (n > 0)
+    X.topRows(n) = data.V.leftCols(3);
+  if (l > 0) {
+    X.middleRows(n, l) = data.lines.leftCols(3);
+    X.middleRows(n + l, l) = data.lines.middleCols(3, 3);
+  }
+  if (p > 0)
+    X.bottomRows(p) = data.points.leftCols(3);
+  core.fit_view(X);
 }
 
 bool Viewer::key_down(int glfw_key, int modifiers)
 {
+  if (panel_wants_keyboard)
+    return false;
   if (glfw_key == GLFW_KEY_ESCAPE) {
     if (window_)
       glfwSetWindowShouldClose(window_, GLFW_TRUE);
@@ -222,13 +308,15 @@ bool Viewer::key_down(int glfw_key, int modifiers)
 
 bool Viewer::key_up(int glfw_key, int modifiers)
 {
-  if (glfw_key < 0 || glfw_key > 255 || !callback_key_up)
+  if (panel_wants_keyboard || glfw_key < 0 || glfw_key > 255 || !callback_key_up)
     return false;
   return callback_key_up(*this, static_cast<unsigned char>(glfw_key), modifiers & kept_modifiers);
 }
 
 bool Viewer::key_pressed(unsigned int unicode_char, int modifiers)
 {
+  if (panel_wants_keyboard)
+    return false;
   if (callback_key_pressed && callback_key_pressed(*this, unicode_char, modifiers & kept_modifiers))
     return true;
   if (unicode_char > 127)
@@ -258,6 +346,9 @@ bool Viewer::key_pressed(unsigned int unicode_char, int modifiers)
     core.face_based = !core.face_based;
     data.dirty |= ViewerData::DIRTY_NORMAL;
     return true;
+  case 'r':
+    fit_view();
+    return true;
   default:
     return false;
   }
@@ -265,6 +356,8 @@ bool Viewer::key_pressed(unsigned int unicode_char, int modifiers)
 
 bool Viewer::mouse_down(int button, int modifier)
 {
+  if (panel_wants_mouse)
+    return false;
   if (callback_mouse_down && callback_mouse_down(*this, button, modifier & kept_modifiers))
     return true;
   down_x_ = mouse_x_;
@@ -322,6 +415,8 @@ bool Viewer::mouse_move(int x, int y)
 
 bool Viewer::mouse_scroll(float delta_y)
 {
+  if (panel_wants_mouse)
+    return false;
   if (callback_mouse_scroll && callback_mouse_scroll(*this, delta_y))
     return true;
   // Geometric steps make zooming feel the same at every scale.
@@ -339,10 +434,11 @@ void Viewer::print_usage() const
       "  L            toggle wireframe lines",
       "  T            toggle filled faces",
       "  O            toggle orthographic / perspective projection",
-      "  Z            snap to the canonical view",
+      "  Z            snap to the canonical view (looking down -z)",
+      "  R            fit the view to what is shown; a flat scene is turned face on",
       "  A            toggle continuous redraw (animation)",
-      "  I            invert normals",
-      "  F            toggle face-based (flat) shading",
+      "  I            invert normals (the side they point away from is tinted)",
+      "  F            toggle flat shading from the face normals",
       "  Escape       close the window",
   };
   for (const char* line : lines)

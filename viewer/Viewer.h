@@ -34,6 +34,20 @@ public:
   std::function<bool(Viewer&, unsigned char key, int modifiers)> callback_key_up;
   std::function<bool(Viewer&, unsigned int unicode_char, int modifiers)>
       callback_key_pressed; // typed character
+  // Draws a panel with Dear ImGui, every frame over the scene, between the
+  // viewer's ImGui NewFrame and Render; set it before launch, which only
+  // then sets up ImGui (fonts scaled to the monitor's content scale).
+  // Returns how many window units along the right edge the panel covers,
+  // which fit_view leaves free.
+  std::function<float(Viewer&)> callback_panel;
+
+  // Whether the panel takes the input, as the last frame's ImGui saw it:
+  // the mouse over it or one of its items held, a field holding the
+  // keyboard. While set, mouse presses and the wheel, or keys and typed
+  // characters, are left to the panel and reach neither the callbacks nor
+  // the viewer's commands. Plain flags, so events can be tested without ImGui.
+  bool panel_wants_mouse = false;
+  bool panel_wants_keyboard = false;
 
   Viewer();
   ~Viewer();
@@ -51,6 +65,10 @@ public:
   // Stores the title; applied to the window now if one is open, else when one opens.
   void set_title(const std::string& title);
   const std::string& title() const;
+
+  // Frames what is shown, the mesh, the overlay lines and points, with
+  // ViewerCore::fit_view: a flat scene is turned face on. The typed 'R'.
+  void fit_view();
 
   // Event entry points. Modifiers are GLFW's bits, of which only
   // Shift 1, Control 2, Alt 4 and Super 8 are kept.
@@ -74,6 +92,9 @@ private:
   enum class MouseMode { none, rotation, translation };
 
   void draw_frame();
+  void draw_panel();
+  void open_panel();
+  void close_panel();
   void update_viewport();
   // Releases the GL objects, the window and GLFW, on every way out of launch.
   void close_window();
@@ -82,6 +103,11 @@ private:
   GLFWwindow* window_ = nullptr;
   std::unique_ptr<GlResources> gl_;
   float pixel_ratio_ = 1.0f; // framebuffer pixels per window unit
+  bool panel_open_ = false;
+  // ImGui settles over a few frames after an event (a click activates a
+  // field in one frame, the capture flags follow in the next), so the loop
+  // draws this many more before it sleeps.
+  int frames_to_settle_ = 0;
 
   MouseMode mouse_mode_ = MouseMode::none;
   int mouse_x_ = 0, mouse_y_ = 0;

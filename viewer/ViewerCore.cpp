@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "camera.h"
 
@@ -14,6 +15,9 @@ const float pi = 3.14159265358979f;
 // Radius the fitted bounding sphere gets in world units; with the default eye
 // distance and field of view this fills about 70% of the window height.
 const float fitted_radius = 1.5f;
+
+// Share of the free width or height a face-on fit fills, leaving a border.
+const float flat_fill = 0.9f;
 
 } // namespace
 
@@ -36,6 +40,44 @@ void ViewerCore::align_camera_center(const Eigen::MatrixXd& V)
   const float aspect = std::max(1.0f, viewport(2)) / std::max(1.0f, viewport(3));
   camera_base_zoom = static_cast<float>(fitted_radius * std::min(1.0f, aspect) / (0.5 * diagonal));
   // A fit means the whole mesh is shown centred, so earlier pan and zoom go.
+  camera_translation.setZero();
+  camera_zoom = 1.0f;
+}
+
+void ViewerCore::fit_view(const Eigen::MatrixXd& X)
+{
+  if (X.rows() == 0 || X.cols() != 3)
+    return;
+  const Eigen::Vector3d lo = X.colwise().minCoeff().transpose();
+  const Eigen::Vector3d hi = X.colwise().maxCoeff().transpose();
+  const double diagonal = (hi - lo).norm();
+  if (!(diagonal > 0.0) || !std::isfinite(diagonal))
+    return;
+
+  const float covered = std::clamp(covered_right, 0.0f, 0.8f * std::max(1.0f, viewport(2)));
+  const float free_width = std::max(1.0f, viewport(2)) - covered;
+  const float height = std::max(1.0f, viewport(3));
+  const bool flat = hi.z() - lo.z() <= 1e-9 * diagonal;
+  if (flat) {
+    trackball_angle = Eigen::Quaternionf::Identity();
+    // Face on, the plane z = 0 of the scaled mesh lies at the origin's depth,
+    // where one pixel spans world_per_pixel in both projections.
+    const Eigen::Vector2d half = 0.5 * (hi - lo).head<2>();
+    const float wpp = world_per_pixel();
+    float zoom = std::numeric_limits<float>::max();
+    if (half.x() > 0)
+      zoom = std::min(zoom, static_cast<float>(flat_fill * 0.5f * free_width * wpp / half.x()));
+    if (half.y() > 0)
+      zoom = std::min(zoom, static_cast<float>(flat_fill * 0.5f * height * wpp / half.y()));
+    camera_base_zoom = zoom;
+  } else {
+    const float aspect = free_width / height;
+    camera_base_zoom = static_cast<float>(fitted_radius * std::min(1.0f, aspect) / (0.5 * diagonal));
+  }
+  // The centre goes to the middle of the free part: half the covered width
+  // to the left, turned back through the rotation into mesh units.
+  const Eigen::Vector3f shift(-0.5f * covered * world_per_pixel() / camera_base_zoom, 0.0f, 0.0f);
+  camera_base_translation = (-0.5 * (lo + hi)).cast<float>() + trackball_angle.conjugate() * shift;
   camera_translation.setZero();
   camera_zoom = 1.0f;
 }

@@ -34,12 +34,21 @@ struct ViewerCore {
   float camera_dfar = 100.0f;
   Eigen::Vector3f camera_eye{0.0f, 0.0f, 5.0f};
   Eigen::Vector4f viewport{0.0f, 0.0f, 1280.0f, 800.0f}; // x, y, width, height in framebuffer pixels
+  float covered_right = 0.0f; // framebuffer pixels along the right edge hidden by a panel; fits avoid them
 
   // Input: V (#V x 3). Sets the base translation and zoom so that the
   // bounding box of V is centred and wholly in view at any rotation, for the
   // aspect ratio of the current viewport; resets pan and zoom. An empty
   // V, or one without extent, keeps the current fit.
   void align_camera_center(const Eigen::MatrixXd& V);
+
+  // Input: X (#X x 3), every point shown. Frames them in the part of the
+  // viewport not covered_right: points that lie in one plane of constant z
+  // (a flat layout) are turned to face the viewer and fill most of that
+  // part; others get align_camera_center's fit, wholly in view at any
+  // rotation, keeping the rotation. Pan and zoom are reset. An empty X, or
+  // one without extent, changes nothing.
+  void fit_view(const Eigen::MatrixXd& X);
 
   // Resets the trackball rotation to the identity (looking down -z).
   void snap_to_canonical_view();

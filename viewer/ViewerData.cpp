@@ -74,6 +74,7 @@ void ViewerData::clear()
   set_aside(F, spare_F_, 3);
   set_aside(F_normals_corner, spare_F_normals_corner_, 3);
   set_aside(points, spare_points_, 6);
+  lines.resize(0, 9);
   F_normals.resize(0, 3);
   V_normals.resize(0, 3);
   V_material_ambient.resize(0, 3);
@@ -169,6 +170,28 @@ void ViewerData::set_points(const Eigen::MatrixXd& P, const Eigen::MatrixXd& C)
       points.rightCols(3).rowwise() = C.row(0);
   }
   dirty |= DIRTY_OVERLAY_POINTS;
+}
+
+void ViewerData::set_lines(const Eigen::MatrixXd& P1, const Eigen::MatrixXd& P2, const Eigen::MatrixXd& C)
+{
+  const Eigen::Index n = P1.rows();
+  if (n > 0 && (!has_2_or_3_columns(P1) || P2.cols() != P1.cols() || P2.rows() != n || C.cols() != 3 ||
+                (C.rows() != n && C.rows() != 1))) {
+    std::cerr << "ERROR (set_lines): Please provide two ends of 2 or 3 coordinates per segment and one "
+                 "colour per segment or a single colour for all."
+              << std::endl;
+    return;
+  }
+  lines.setZero(n, 9);
+  if (n > 0) {
+    lines.leftCols(P1.cols()) = P1;
+    lines.middleCols(3, P2.cols()) = P2;
+    if (C.rows() == n)
+      lines.rightCols(3) = C;
+    else
+      lines.rightCols(3).rowwise() = C.row(0);
+  }
+  dirty |= DIRTY_OVERLAY_LINES;
 }
 
 void ViewerData::set_colors(const Eigen::MatrixXd& C)

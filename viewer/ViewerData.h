@@ -16,7 +16,8 @@ struct ViewerData {
     DIRTY_DIFFUSE = 1u << 4,
     DIRTY_SPECULAR = 1u << 5,
     DIRTY_OVERLAY_POINTS = 1u << 6,
-    DIRTY_ALL = 0x7Fu
+    DIRTY_OVERLAY_LINES = 1u << 7,
+    DIRTY_ALL = 0xFFu
   };
 
   Eigen::MatrixXd V; // vertices (#V x 3)
@@ -37,9 +38,10 @@ struct ViewerData {
   Eigen::MatrixXd V_material_diffuse;
   Eigen::MatrixXd V_material_specular;
   Eigen::MatrixXd points; // overlay points: #P x 6, columns x y z r g b
+  Eigen::MatrixXd lines;  // overlay segments: #L x 9, columns x1 y1 z1 x2 y2 z2 r g b
   unsigned int dirty = DIRTY_ALL;
 
-  // Empties vertices, faces, normals, colours and overlay points; dirty =
+  // Empties vertices, faces, normals, colours, overlay points and lines; dirty =
   // DIRTY_ALL. The storage of the vertices, faces, per-corner normals and
   // points is kept, out of sight, for a following set_mesh, set_normals and
   // set_points of the same sizes, which then copy without allocating; data
@@ -71,6 +73,12 @@ struct ViewerData {
   // all). Replaces the overlay points; mismatched sizes are refused with an
   // error line on std::cerr.
   void set_points(const Eigen::MatrixXd& P, const Eigen::MatrixXd& C);
+
+  // P1, P2: #L x 3 (or x 2, padded with z = 0), the ends of each segment;
+  // C: #L x 3 or 1 x 3. Replaces the overlay lines, which are drawn over the
+  // mesh and count for fitting the view; mismatched sizes are refused with
+  // an error line on std::cerr.
+  void set_lines(const Eigen::MatrixXd& P1, const Eigen::MatrixXd& P2, const Eigen::MatrixXd& C);
 
   // C: #V x 3 or 1 x 3, kept as given. Sets the diffuse colour and a darker
   // ambient colour from it; specular stays. Mismatched sizes are refused with

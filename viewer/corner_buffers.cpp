@@ -51,9 +51,12 @@ void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMat
   const bool have_corner = has_corner_normals(data);
   const bool have_face = data.F_normals.rows() == nf && data.F_normals.cols() == 3;
   const bool have_vertex = data.V_normals.rows() == data.V.rows() && data.V_normals.cols() == 3;
-  if (have_corner)
+  // Flat shading is asked for by the user, so it wins over any normals given.
+  if (have_face && face_based)
+    expand_per_face(data.F_normals, N);
+  else if (have_corner)
     N = data.F_normals_corner.cast<float>();
-  else if (have_face && (face_based || !have_vertex))
+  else if (have_face && !have_vertex)
     expand_per_face(data.F_normals, N);
   else if (have_vertex)
     expand_per_vertex(data.V_normals, data.F, N);
@@ -65,7 +68,7 @@ void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMat
 
 void normals_to_draw(ViewerData& data, bool face_based, bool invert, RowMatrixXf& N)
 {
-  if (!has_corner_normals(data))
+  if (face_based || !has_corner_normals(data))
     data.compute_missing_normals();
   corner_normals(data, face_based, invert, N);
 }

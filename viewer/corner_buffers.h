@@ -22,16 +22,16 @@ void expand_per_vertex(const Eigen::MatrixXd& X, const Eigen::MatrixXi& F, RowMa
 void expand_per_face(const Eigen::MatrixXd& X, RowMatrixXf& out);
 
 // Inputs: data with a valid mesh, face_based, invert.
-// Output: N (3*#F x 3) corner normals: the given per-corner normals if any,
-// else per-face when face_based, else per-vertex; whichever of these has the
-// right size, zeros if none has (members may be edited directly). Negated
-// when invert.
+// Output: N (3*#F x 3) corner normals: per-face when face_based, else the
+// given per-corner normals if any, else per-vertex; whichever of these has
+// the right size, zeros if none has (members may be edited directly).
+// Negated when invert.
 void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMatrixXf& N);
 
 // Inputs: data with a valid mesh, face_based, invert. Output: N, the corner
 // normals the draw uploads: those of corner_normals once the face and vertex
-// normals missing from data are derived, which happens only when no
-// per-corner normals are set, since only then are they shown.
+// normals missing from data are derived, which happens only when they can
+// be shown: with face_based, or when no per-corner normals are set.
 void normals_to_draw(ViewerData& data, bool face_based, bool invert, RowMatrixXf& N);
 
 // Inputs: C (#V x 3 per-vertex colours or 1 x 3), F (#F x 3), vertex_count,

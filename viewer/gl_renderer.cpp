@@ -38,8 +38,12 @@ void main()
 
 // Blinn-Phong with the light at the eye. Open surfaces are seen from both
 // sides, so a back-facing fragment turns its normal round to face the viewer.
+// Lit that way both sides would look alike and inverted normals would only
+// darken the mesh; instead the side the normals point away from takes a
+// cool tint, so that inverting them visibly swaps the two sides.
 const char* mesh_fragment_shader = R"(#version 150
 uniform int u_wire;
+uniform int u_invert;
 uniform vec4 u_line_color;
 uniform int u_orthographic;
 uniform float u_shininess;
@@ -60,15 +64,19 @@ void main()
   if (len > 1e-12) {
     n = v_normal / len;
     if (!gl_FrontFacing) n = -n;
+    if (u_invert == 1) n = -n;
   } else {
     // Degenerate faces carry zero normals; facing the light beats NaN.
     n = vec3(0.0, 0.0, 1.0);
   }
+  bool normal_side = gl_FrontFacing != (u_invert == 1);
+  vec3 ambient = normal_side ? v_ambient : mix(v_ambient, vec3(0.05, 0.08, 0.15), 0.7);
+  vec3 base = normal_side ? v_diffuse : mix(v_diffuse, vec3(0.45, 0.6, 0.85), 0.7);
   vec3 l = u_orthographic == 1 ? vec3(0.0, 0.0, 1.0) : normalize(-v_position);
   float diffuse = max(dot(n, l), 0.0);
   // With the light at the eye the half vector is the light direction itself.
   float specular = diffuse > 0.0 ? pow(diffuse, u_shininess) : 0.0;
-  vec3 c = v_ambient + diffuse * v_diffuse + specular * v_specular;
+  vec3 c = ambient + diffuse * base + specular * v_specular;
   frag_color = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
 )";
@@ -98,6 +106,16 @@ void main()
   float r2 = dot(d, d);
   if (r2 > 1.0) discard;
   frag_color = vec4(r2 > 0.6 ? 0.35 * v_color : v_color, 1.0);
+}
+)";
+
+// Overlay lines share the point vertex shader; they are flat colour.
+const char* line_fragment_shader = R"(#version 150
+in vec3 v_color;
+out vec4 frag_color;
+void main()
+{
+  frag_color = vec4(v_color, 1.0);
 }
 )";
 
@@ -197,15 +215,19 @@ bool create_gl_resources(GlResources& gl, std::string& error)
       link_program(point_vertex_shader, point_fragment_shader, {"a_position", "a_color"}, error);
   if (gl.point_program == 0)
     return false;
+  gl.line_program = link_program(point_vertex_shader, line_fragment_shader, {"a_position", "a_color"}, error);
+  if (gl.line_program == 0)
+    return false;
 
-  GLuint buffers[6];
-  glGenBuffers(6, buffers);
+  GLuint buffers[7];
+  glGenBuffers(7, buffers);
   gl.position_vbo = buffers[0];
   gl.normal_vbo = buffers[1];
   gl.ambient_vbo = buffers[2];
   gl.diffuse_vbo = buffers[3];
   gl.specular_vbo = buffers[4];
   gl.point_vbo = buffers[5];
+  gl.line_vbo = buffers[6];
 
   glGenVertexArrays(1, &gl.mesh_vao);
   glBindVertexArray(gl.mesh_vao);
@@ -218,6 +240,11 @@ bool create_gl_resources(GlResources& gl, std::string& error)
   glBindVertexArray(gl.point_vao);
   attach_attribute(0, gl.point_vbo, 3, 6 * sizeof(float), 0);
   attach_attribute(1, gl.point_vbo, 3, 6 * sizeof(float), 3 * sizeof(float));
+
+  glGenVertexArrays(1, &gl.line_vao);
+  glBindVertexArray(gl.line_vao);
+  attach_attribute(0, gl.line_vbo, 3, 6 * sizeof(float), 0);
+  attach_attribute(1, gl.line_vbo, 3, 6 * sizeof(float), 3 * sizeof(float));
 
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -234,6 +261,7 @@ void destroy_gl_resources(GlResources& gl)
   // Deleting program 0 is a no-op, so partly created resources are fine.
   glDeleteProgram(gl.mesh_program);
   glDeleteProgram(gl.point_program);
+  glDeleteProgram(gl.line_program);
   gl = GlResources();
 }
 
@@ -292,6 +320,21 @@ void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core
       gl.point_count = 0;
     }
   }
+  if (dirty & D::DIRTY_OVERLAY_LINES) {
+    if (data.lines.cols() == 9 && data.lines.rows() > 0) {
+      // Each segment becomes two vertices of position and colour.
+      RowMatrixXf L(2 * data.lines.rows(), 6);
+      for (Eigen::Index i = 0; i < data.lines.rows(); ++i) {
+        L.row(2 * i) << data.lines.row(i).head<3>().cast<float>(), data.lines.row(i).tail<3>().cast<float>();
+        L.row(2 * i + 1) << data.lines.row(i).segment<3>(3).cast<float>(),
+            data.lines.row(i).tail<3>().cast<float>();
+      }
+      upload(gl.line_vbo, L);
+      gl.line_vertex_count = static_cast<GLsizei>(L.rows());
+    } else {
+      gl.line_vertex_count = 0;
+    }
+  }
   data.dirty = D::DIRTY_NONE;
 }
 
@@ -313,6 +356,7 @@ void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio
                        normal_matrix.data());
     glUniform4fv(glGetUniformLocation(gl.mesh_program, "u_line_color"), 1, core.line_color.data());
     glUniform1i(glGetUniformLocation(gl.mesh_program, "u_orthographic"), core.orthographic ? 1 : 0);
+    glUniform1i(glGetUniformLocation(gl.mesh_program, "u_invert"), core.invert_normals ? 1 : 0);
     glUniform1f(glGetUniformLocation(gl.mesh_program, "u_shininess"), shininess);
     glBindVertexArray(gl.mesh_vao);
     const GLint wire = glGetUniformLocation(gl.mesh_program, "u_wire");
@@ -333,6 +377,17 @@ void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio
       glDrawArrays(GL_TRIANGLES, 0, gl.mesh_vertex_count);
       glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
+  }
+
+  if (gl.line_vertex_count > 0) {
+    if (!core.depth_test)
+      glDisable(GL_DEPTH_TEST);
+    glUseProgram(gl.line_program);
+    set_uniform(gl.line_program, "u_mvp", proj * model_view);
+    glUniform1f(glGetUniformLocation(gl.line_program, "u_point_size"), 1.0f);
+    glBindVertexArray(gl.line_vao);
+    glDrawArrays(GL_LINES, 0, gl.line_vertex_count);
+    glEnable(GL_DEPTH_TEST);
   }
 
   if (gl.point_count > 0) {

@@ -14,17 +14,21 @@ namespace meshview {
 struct GlResources {
   GLuint mesh_program = 0;
   GLuint point_program = 0;
+  GLuint line_program = 0;
   GLuint mesh_vao = 0;
   GLuint point_vao = 0;
+  GLuint line_vao = 0;
   GLuint position_vbo = 0;
   GLuint normal_vbo = 0;
   GLuint ambient_vbo = 0;
   GLuint diffuse_vbo = 0;
   GLuint specular_vbo = 0;
   GLuint point_vbo = 0;
+  GLuint line_vbo = 0;
   // Counts of what the buffers hold; 0 means the draw is skipped.
   GLsizei mesh_vertex_count = 0;
   GLsizei point_count = 0;
+  GLsizei line_vertex_count = 0;
 };
 
 // Output: gl filled with compiled programs, vertex arrays and empty buffers.
@@ -39,7 +43,7 @@ void destroy_gl_resources(GlResources& gl);
 // those bits. Faces that name missing vertices leave the mesh undrawn.
 void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core);
 
-// Draws mesh faces, wireframe and overlay points into the bound framebuffer,
+// Draws mesh faces, wireframe, overlay lines and overlay points into the bound framebuffer,
 // which the caller has cleared. pixel_ratio scales the point size for HiDPI.
 void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio);
 

@@ -41,7 +41,7 @@ TEST_F(TwoFaces, ExpansionsPutCornerJOfFaceIAtRow3iPlusJ)
     EXPECT_EQ(out.row(r), data.F_normals.row(r / 3).cast<float>());
 }
 
-TEST_F(TwoFaces, CornerNormalsPreferGivenCornersThenFaceBasedThenVertex)
+TEST_F(TwoFaces, CornerNormalsPreferFaceBasedThenGivenCornersThenVertex)
 {
   RowMatrixXf vertex, face, N;
   meshview::expand_per_vertex(data.V_normals, data.F, vertex);
@@ -58,12 +58,17 @@ TEST_F(TwoFaces, CornerNormalsPreferGivenCornersThenFaceBasedThenVertex)
     EXPECT_EQ(N, c.sign * *c.expected) << c.face_based << c.invert;
   }
 
+  // Given corners win over the vertex normals, but flat shading, asked for
+  // by the user, wins over them.
   const Eigen::MatrixXd corners = Eigen::MatrixXd::Random(6, 3);
   data.set_normals(corners);
-  for (bool face_based : {false, true}) {
-    meshview::corner_normals(data, face_based, false, N);
-    EXPECT_EQ(N, corners.cast<float>()) << face_based;
-  }
+  data.compute_missing_normals();
+  meshview::corner_normals(data, false, false, N);
+  EXPECT_EQ(N, corners.cast<float>());
+  meshview::corner_normals(data, true, false, N);
+  EXPECT_EQ(N, face);
+  meshview::corner_normals(data, true, true, N);
+  EXPECT_EQ(N, -face);
 }
 
 TEST_F(TwoFaces, BadlySizedNormalsOrColoursFallBackInsteadOfReadingPastTheEnd)
@@ -94,7 +99,7 @@ TEST_F(TwoFaces, BadlySizedNormalsOrColoursFallBackInsteadOfReadingPastTheEnd)
   EXPECT_EQ(C, data.V_material_diffuse.cast<float>().replicate(6, 1));
 }
 
-TEST(NormalsToDraw, DerivesFaceAndVertexNormalsOnlyWithoutCornerNormals)
+TEST(NormalsToDraw, DerivesFaceAndVertexNormalsOnlyWhenTheyAreShown)
 {
   Eigen::MatrixXd V(4, 3);
   V << 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1;
@@ -120,9 +125,15 @@ TEST(NormalsToDraw, DerivesFaceAndVertexNormalsOnlyWithoutCornerNormals)
     const Eigen::MatrixXd corners = Eigen::MatrixXd::Random(6, 3);
     given.set_normals(corners);
     meshview::normals_to_draw(given, face_based, true, N);
-    EXPECT_EQ(N, -corners.cast<float>()) << face_based;
-    EXPECT_EQ(given.F_normals.rows(), 0) << "no face normals are needed for drawing";
-    EXPECT_EQ(given.V_normals.rows(), 0) << "no vertex normals are needed for drawing";
+    if (face_based) {
+      // Flat shading from the faces even though corners were handed over.
+      EXPECT_EQ(N, -face_corners);
+      EXPECT_EQ(given.F_normals, face);
+    } else {
+      EXPECT_EQ(N, -corners.cast<float>());
+      EXPECT_EQ(given.F_normals.rows(), 0) << "no face normals are needed for drawing";
+      EXPECT_EQ(given.V_normals.rows(), 0) << "no vertex normals are needed for drawing";
+    }
   }
 }
 
