@@ -141,8 +141,9 @@ void DrawFacts()
   if (!facts.problem.empty())
     ImGui::TextWrapped("No pages: %s", facts.problem.c_str());
   else
-    ImGui::Text("On %s: %d pieces, %d pages", PaperName(sheet_options).c_str(), facts.sheets.pieces,
-                static_cast<int>(facts.sheets.pages.size()));
+    ImGui::Text("On %s: %d piece%s, %d page%s", PaperName(sheet_options).c_str(), facts.sheets.pieces,
+                facts.sheets.pieces == 1 ? "" : "s", static_cast<int>(facts.sheets.pages.size()),
+                facts.sheets.pages.size() == 1 ? "" : "s");
 }
 
 bool panel_pre_draw(meshview::Viewer& viewer)

@@ -2,7 +2,8 @@
 // format follows the name, the console says what was written, and every
 // error leaves no file.
 #include <cstdio>
-#include <regex>
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,19 +39,27 @@ Written ReadReport(const std::vector<std::string>& lines, const std::string& fil
   EXPECT_EQ(lines.size(), 2u);
   if (lines.size() != 2)
     return written;
-  const std::regex wrote("Wrote " + file + ": ([0-9]+) pages?, ([0-9]+) pieces?(, tiled)?");
-  std::smatch m;
-  EXPECT_TRUE(std::regex_match(lines[0], m, wrote)) << lines[0];
-  if (m.empty())
-    return written;
-  written.pages = std::stoi(m[1]);
-  written.pieces = std::stoi(m[2]);
-  written.tiled = m[3].matched;
-  EXPECT_EQ(lines[0].find(written.pages == 1 ? " 1 page," : " pages,") != std::string::npos, true)
-      << lines[0];
-  EXPECT_TRUE(std::regex_match(lines[1], std::regex("Strip: [0-9.]+ turns, [0-9.]+ cm long along the middle, "
-                                                    "[0-9.]+ to [0-9.]+ cm wide")))
+  const std::string head = "Wrote " + file + ": ";
+  EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+  std::istringstream counts(lines[0].substr(std::min(head.size(), lines[0].size())));
+  std::string word;
+  counts >> written.pages >> word >> written.pieces;
+  const std::string tail = ", tiled";
+  written.tiled = lines[0].size() > tail.size() &&
+                  lines[0].compare(lines[0].size() - tail.size(), tail.size(), tail) == 0;
+  // The whole line again, singular for 1, so nothing else may stand in it.
+  EXPECT_EQ(lines[0], head + std::to_string(written.pages) + (written.pages == 1 ? " page, " : " pages, ") +
+                          std::to_string(written.pieces) + (written.pieces == 1 ? " piece" : " pieces") +
+                          (written.tiled ? tail : ""));
+  double turns = -1, length = -1, least = -1, greatest = -1;
+  EXPECT_EQ(std::sscanf(lines[1].c_str(),
+                        "Strip: %lf turns, %lf cm long along the middle, %lf to %lf cm wide", &turns, &length,
+                        &least, &greatest),
+            4)
       << lines[1];
+  EXPECT_GT(turns, 0);
+  EXPECT_GT(length, 0);
+  EXPECT_LE(least, greatest);
   return written;
 }
 

@@ -199,14 +199,30 @@ shot "$work/wound.png"
 xdotool key --window "$window" q
 shot_after_change "$work/wound.png" "$work/before_fit.png"
 xdotool key --window "$window" R
-shot_after_change "$work/before_fit.png" "$work/fitted.png"
+# The panel may still be filling in its facts, so the test waits for the
+# scene itself to be framed, not for any change of the picture.
 free_width=900
-read -r fw fh fx fy < <(/usr/bin/convert "$work/fitted.png" -crop "${free_width}x800+0+0" +repage -fuzz 3% -trim \
-  -format '%w %h %X %Y' info: | tr -d '+')
+scene() {  # scene PICTURE OUT: the part of the window the panel leaves free
+  /usr/bin/convert "$1" -crop "${free_width}x800+0+0" +repage "$2"
+}
+framed() {
+  shot "$work/fitted.png"
+  read -r fw fh fx fy < <(/usr/bin/convert "$work/fitted.png" -crop "${free_width}x800+0+0" +repage -fuzz 3% \
+    -trim -format '%w %h %X %Y' info: | tr -d '+')
+  { [ "$((fw * 100 / free_width))" -ge 60 ] || [ "$((fh * 100 / 800))" -ge 60 ]; } &&
+    [ "$fx" -gt 0 ] && [ "$fy" -gt 0 ] && [ "$((fx + fw))" -lt "$free_width" ] && [ "$((fy + fh))" -lt 800 ]
+}
+wait_until framed
 check "R frames the flat layout (${fw}x${fh} at $fx,$fy)" test "$((fw * 100 / free_width))" -ge 60 -o "$((fh * 100 / 800))" -ge 60
 check "none of it is cut off at the edges" test "$fx" -gt 0 -a "$fy" -gt 0 -a "$((fx + fw))" -lt "$free_width" -a "$((fy + fh))" -lt 800
+scene "$work/fitted.png" "$work/fitted_scene.png"
+shaded_changed() {
+  shot "$work/flat_shaded.png"
+  scene "$work/flat_shaded.png" "$work/shaded_scene.png"
+  [ "$(changed "$work/fitted_scene.png" "$work/shaded_scene.png")" -gt 500 ]
+}
 xdotool key --window "$window" F
-check "F changes the picture" shot_after_change "$work/fitted.png" "$work/flat_shaded.png"
+check "F changes the shading of the scene" wait_until shaded_changed
 
 xdotool key --window "$window" Escape
 status=
