@@ -9,6 +9,7 @@
 
 #include "PieceMarks.h"
 #include "SheetGeometry.h"
+#include "SheetNesting.h"
 #include "SheetPacking.h"
 #include "SheetTiles.h"
 #include "StripCuts.h"
@@ -23,6 +24,7 @@ constexpr double kSpacing = 1;          // mm between pieces on a page
 constexpr double kTileOverlap = 10;     // mm, or the glue width if larger
 constexpr int kMostRows = 4;            // pieces cut to fit 1 .. this many rows
 constexpr int kMostTilesAcross = 4;
+constexpr int kMostNested = 60; // pieces: nesting more would cost more than the strip's unrolling
 
 std::string Number(double x)
 {
@@ -65,6 +67,8 @@ struct Layout {
   std::vector<Placement> placements;
   int pages = 0;
   bool tiled = false;
+  bool nested = false; // `nest` places the pieces, not `placements`
+  std::vector<NestPlacement> nest;
 };
 
 bool Better(const Layout& a, const Layout& b)
@@ -103,6 +107,19 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     layout.sizes.row(i) = cut.colwise().maxCoeff();
   }
   layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
+  if (n > kMostNested)
+    return;
+  // Curved pieces waste the corners of their boxes; their outlines nest.
+  std::vector<Eigen::MatrixX2d> outlines(n);
+  for (int i = 0; i < n; ++i)
+    outlines[i] = layout.pieces[i].cut;
+  std::vector<NestPlacement> nest;
+  const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, nest);
+  if (pages > 0 && pages < layout.pages) {
+    layout.pages = pages;
+    layout.nested = true;
+    layout.nest = nest;
+  }
 }
 
 // Pages and pieces packing would give for `cuts`, from their fit boxes
@@ -179,9 +196,14 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   CutStrip(rims, glue, support, fit.x(), fit.y(), best_cuts);
   Layout best;
   const bool all_fit = AllFit(best_cuts, fit);
+  const size_t fewest = best_cuts.size();
+  // Few pieces are laid out in full, each way of cutting; many only from
+  // their boxes, which costs far less than laying them out.
+  const bool in_full = fewest <= static_cast<size_t>(kMostNested);
+  if (in_full)
+    LayOut(rims, glue, best_cuts, fit, overlap, best);
   if (all_fit) {
     Layout estimate = Estimate(best_cuts, fit);
-    const size_t fewest = best_cuts.size();
     for (int rows = 2; rows <= kMostRows; ++rows)
       for (const Eigen::Vector2d& box :
            {Eigen::Vector2d(fit.x(), fit.y() / rows), Eigen::Vector2d(fit.x() / rows, fit.y())}) {
@@ -189,6 +211,13 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
         // Joins cost gluing: never more than twice the fewest pieces.
         if (!AllFit(cuts, fit) || cuts.size() > 2 * fewest)
           continue;
+        if (in_full) {
+          Layout trial;
+          LayOut(rims, glue, cuts, fit, overlap, trial);
+          if (Better(trial, best))
+            best = trial;
+          continue;
+        }
         const Layout trial = Estimate(cuts, fit);
         if (Better(trial, estimate)) {
           estimate = trial;
@@ -196,7 +225,8 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
         }
       }
   }
-  LayOut(rims, glue, best_cuts, fit, overlap, best);
+  if (!in_full)
+    LayOut(rims, glue, best_cuts, fit, overlap, best);
   // A strip nearly a page wide fits only turned across a page, a few steps
   // to each; tiles of pieces longer than a page may waste less.
   const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();
@@ -215,16 +245,21 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   for (size_t i = 0; i < best.pieces.size(); ++i) {
     const Placement& place = best.placements[i];
     Rigid motion;
-    if (place.turned) {
+    int page = place.page;
+    if (best.nested) {
+      motion = best.nest[i].motion;
+      page = best.nest[i].page;
+    } else if (place.turned) {
       motion.angle = kPi / 2;
       motion.shift = Eigen::Vector2d(best.sizes(static_cast<Eigen::Index>(i), 1), 0);
     }
-    motion = ComposeRigid(motion, Rigid{0, place.at + Eigen::Vector2d(options.margin, options.margin)});
+    const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
+    motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
     SheetPiece piece = best.pieces[i];
     MovePiece(motion, piece);
     for (SheetText& text : piece.texts)
       UprightText(text);
-    sheets.pages[place.page].pieces.push_back(piece);
+    sheets.pages[page].pieces.push_back(piece);
   }
   for (int page = 0; page < best.pages; ++page)
     MakePageTexts(options, page + 1, best.pages, sheets.pages[page]);

@@ -188,8 +188,67 @@ TEST_P(SheetsOfCones, PiecesHoldAtLeastTheStrip)
   }
 }
 
-// Separating bounding rectangles: no two pieces of a page share paper, and
-// every point of every piece lies inside the margins.
+// Distance between segments [a, b] and [c, d]: zero when they cross, else
+// the least of each end's distance to the other segment.
+double SegmentDistance(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::Vector2d& c,
+                       const Eigen::Vector2d& d)
+{
+  const auto cross = [](const Eigen::Vector2d& u, const Eigen::Vector2d& v) {
+    return u.x() * v.y() - u.y() * v.x();
+  };
+  const double d1 = cross(b - a, c - a), d2 = cross(b - a, d - a), d3 = cross(d - c, a - c),
+               d4 = cross(d - c, b - c);
+  if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)))
+    return 0;
+  const auto to_segment = [](const Eigen::Vector2d& p, const Eigen::Vector2d& s, const Eigen::Vector2d& e) {
+    const Eigen::Vector2d v = e - s;
+    const double t = v.squaredNorm() > 0 ? std::clamp((p - s).dot(v) / v.squaredNorm(), 0.0, 1.0) : 0.0;
+    return (s + t * v - p).norm();
+  };
+  return std::min({to_segment(a, c, d), to_segment(b, c, d), to_segment(c, a, b), to_segment(d, a, b)});
+}
+
+// Least distance between the outlines of closed polygons `P` and `Q`, or 0
+// when one holds the other's first point; segments whose boxes lie farther
+// apart than `reach` are skipped, so distances beyond it read as `reach`.
+double OutlineDistance(const Eigen::MatrixX2d& P, const Eigen::MatrixX2d& Q, double reach)
+{
+  if (InsidePolygon(P, Q.row(0).transpose()) || InsidePolygon(Q, P.row(0).transpose()))
+    return 0;
+  double least = reach;
+  for (Eigen::Index i = 0; i < P.rows(); ++i) {
+    const Eigen::Vector2d a = P.row(i), b = P.row((i + 1) % P.rows());
+    for (Eigen::Index j = 0; j < Q.rows(); ++j) {
+      const Eigen::Vector2d c = Q.row(j), d = Q.row((j + 1) % Q.rows());
+      if (std::min(c.x(), d.x()) > std::max(a.x(), b.x()) + reach ||
+          std::min(a.x(), b.x()) > std::max(c.x(), d.x()) + reach ||
+          std::min(c.y(), d.y()) > std::max(a.y(), b.y()) + reach ||
+          std::min(a.y(), b.y()) > std::max(c.y(), d.y()) + reach)
+        continue;
+      least = std::min(least, SegmentDistance(a, b, c, d));
+    }
+  }
+  return least;
+}
+
+TEST(OutlineDistance, MeasuresGapsCrossingsAndHolding)
+{
+  Eigen::MatrixX2d square(4, 2), apart(4, 2), crossing(4, 2), held(4, 2);
+  square << 0, 0, 10, 0, 10, 10, 0, 10;
+  apart = square.rowwise() + Eigen::RowVector2d(10.5, 3);
+  crossing = square.rowwise() + Eigen::RowVector2d(9, 9);
+  held = square * 0.2;
+  held.rowwise() += Eigen::RowVector2d(4, 4);
+  EXPECT_NEAR(OutlineDistance(square, apart, 5), 0.5, 1e-12);
+  EXPECT_EQ(OutlineDistance(square, crossing, 5), 0);
+  EXPECT_EQ(OutlineDistance(square, held, 5), 0);
+  EXPECT_EQ(OutlineDistance(held, square, 5), 0);
+  EXPECT_EQ(OutlineDistance(square, square.rowwise() + Eigen::RowVector2d(30, 0), 5), 5);
+}
+
+// Pieces nest by their outlines, so it is the outlines that must stay the
+// spacing (1 mm) apart, neither crossing nor holding one another; and every
+// point of every piece lies inside the margins.
 TEST_P(SheetsOfCones, PiecesStayApartWithinTheMargins)
 {
   ASSERT_FALSE(sheets.pages.empty());
@@ -197,18 +256,16 @@ TEST_P(SheetsOfCones, PiecesStayApartWithinTheMargins)
   EXPECT_EQ(sheets.page_height, cone.paper_height);
   int count = 0;
   for (const SheetPage& page : sheets.pages) {
-    std::vector<Eigen::Vector4d> boxes;
-    for (const SheetPiece& piece : page.pieces) {
+    for (size_t i = 0; i < page.pieces.size(); ++i) {
+      const SheetPiece& piece = page.pieces[i];
       ++count;
       const Eigen::Vector2d low = piece.cut.colwise().minCoeff(), high = piece.cut.colwise().maxCoeff();
       EXPECT_GE(low.minCoeff(), cone.margin - 1e-6) << "piece " << piece.number;
       EXPECT_LE(high.x(), cone.paper_width - cone.margin + 1e-6) << "piece " << piece.number;
       EXPECT_LE(high.y(), cone.paper_height - cone.margin + 1e-6) << "piece " << piece.number;
-      for (const Eigen::Vector4d& other : boxes)
-        EXPECT_TRUE(high.x() <= other(0) + 1e-6 || other(2) <= low.x() + 1e-6 ||
-                    high.y() <= other(1) + 1e-6 || other(3) <= low.y() + 1e-6)
-            << "piece " << piece.number << " overlaps another";
-      boxes.push_back(Eigen::Vector4d(low.x(), low.y(), high.x(), high.y()));
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_GE(OutlineDistance(piece.cut, page.pieces[j].cut, 2), 1 - 1e-6)
+            << "piece " << piece.number << " comes near piece " << page.pieces[j].number;
     }
   }
   EXPECT_EQ(count, sheets.pieces);
