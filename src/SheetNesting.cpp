@@ -222,7 +222,7 @@ void FindSpot(const Grid& grid, const Page& page, const Shape& shape, int index,
 } // namespace
 
 int NestOutlines(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
-                 std::vector<NestPlacement>& placements)
+                 int most_pages, std::vector<NestPlacement>& placements)
 {
   const int n = static_cast<int>(outlines.size());
   placements.assign(n, NestPlacement());
@@ -246,8 +246,11 @@ int NestOutlines(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
     Spot spot;
     int page = 0;
     for (; page <= static_cast<int>(pages.size()) && !spot.found; ++page) {
-      if (page == static_cast<int>(pages.size()))
+      if (page == static_cast<int>(pages.size())) {
+        if (page == most_pages)
+          return -1;
         pages.push_back(EmptyPage(grid));
+      }
       for (int k = 0; k < 4; ++k)
         if (shapes[k].cells <= pages[page].free)
           FindSpot(grid, pages[page], shapes[k], k, spot);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <numeric>
 #include <sstream>
 
 #include "PieceMarks.h"
@@ -77,9 +78,11 @@ bool Better(const Layout& a, const Layout& b)
 }
 
 // Pieces of `cuts`, each moved into its frame (tiled when it does not fit),
-// packed onto pages with fit area `fit`, into `layout`.
+// packed onto pages with fit area `fit`, into `layout`; nested by their
+// outlines when few and when that could give a layout better than
+// `to_beat` (when given) and than the shelves.
 void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<PieceCut>& cuts,
-            const Eigen::Vector2d& fit, double overlap, Layout& layout)
+            const Eigen::Vector2d& fit, double overlap, const Layout* to_beat, Layout& layout)
 {
   layout = Layout();
   const int last = static_cast<int>(rims.lower.rows()) - 1;
@@ -111,10 +114,19 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     return;
   // Curved pieces waste the corners of their boxes; their outlines nest.
   std::vector<Eigen::MatrixX2d> outlines(n);
-  for (int i = 0; i < n; ++i)
+  double area = 0;
+  for (int i = 0; i < n; ++i) {
     outlines[i] = layout.pieces[i].cut;
+    area += std::abs(PolygonArea(outlines[i]));
+  }
+  const int least = static_cast<int>(std::ceil(area / (fit.x() * fit.y())));
+  int most = layout.pages - 1;
+  if (to_beat)
+    most = std::min(most, n < static_cast<int>(to_beat->pieces.size()) ? to_beat->pages : to_beat->pages - 1);
+  if (least > most)
+    return;
   std::vector<NestPlacement> nest;
-  const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, nest);
+  const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, most, nest);
   if (pages > 0 && pages < layout.pages) {
     layout.pages = pages;
     layout.nested = true;
@@ -192,18 +204,14 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   // waste less of their boxes when the strip curves.
   StripSupport support;
   MakeStripSupport(rims, glue, support);
-  std::vector<PieceCut> cuts, best_cuts;
-  CutStrip(rims, glue, support, fit.x(), fit.y(), best_cuts);
-  Layout best;
-  const bool all_fit = AllFit(best_cuts, fit);
-  const size_t fewest = best_cuts.size();
-  // Few pieces are laid out in full, each way of cutting; many only from
-  // their boxes, which costs far less than laying them out.
-  const bool in_full = fewest <= static_cast<size_t>(kMostNested);
-  if (in_full)
-    LayOut(rims, glue, best_cuts, fit, overlap, best);
-  if (all_fit) {
-    Layout estimate = Estimate(best_cuts, fit);
+  std::vector<PieceCut> cuts;
+  std::vector<std::vector<PieceCut>> ways(1);
+  CutStrip(rims, glue, support, fit.x(), fit.y(), ways[0]);
+  const bool all_fit = AllFit(ways[0], fit);
+  const size_t fewest = ways[0].size();
+  // Pieces too long for a page are tiled: no boxes to estimate from.
+  std::vector<Layout> estimates = {all_fit ? Estimate(ways[0], fit) : Layout()};
+  if (all_fit)
     for (int rows = 2; rows <= kMostRows; ++rows)
       for (const Eigen::Vector2d& box :
            {Eigen::Vector2d(fit.x(), fit.y() / rows), Eigen::Vector2d(fit.x() / rows, fit.y())}) {
@@ -211,22 +219,31 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
         // Joins cost gluing: never more than twice the fewest pieces.
         if (!AllFit(cuts, fit) || cuts.size() > 2 * fewest)
           continue;
-        if (in_full) {
-          Layout trial;
-          LayOut(rims, glue, cuts, fit, overlap, trial);
-          if (Better(trial, best))
-            best = trial;
-          continue;
-        }
-        const Layout trial = Estimate(cuts, fit);
-        if (Better(trial, estimate)) {
-          estimate = trial;
-          best_cuts = cuts;
-        }
+        ways.push_back(cuts);
+        estimates.push_back(Estimate(cuts, fit));
       }
-  }
-  if (!in_full)
-    LayOut(rims, glue, best_cuts, fit, overlap, best);
+  // The way whose boxes pack best is laid out first; when few pieces might
+  // nest onto fewer pages, the others follow while any could still win.
+  std::vector<int> order(ways.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int i, int j) { return Better(estimates[i], estimates[j]); });
+  Layout best;
+  LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, best);
+  Eigen::MatrixX2d strip;
+  StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, strip);
+  const int least = static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / (fit.x() * fit.y()) - 1e-12));
+  const auto could_win = [&](size_t pieces) {
+    return least < best.pages || (least == best.pages && pieces < best.pieces.size());
+  };
+  if (fewest <= static_cast<size_t>(kMostNested))
+    for (size_t k = 1; k < order.size(); ++k)
+      if (could_win(ways[order[k]].size())) {
+        Layout trial;
+        LayOut(rims, glue, ways[order[k]], fit, overlap, &best, trial);
+        if (Better(trial, best))
+          best = trial;
+      }
   // A strip nearly a page wide fits only turned across a page, a few steps
   // to each; tiles of pieces longer than a page may waste less.
   const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();
@@ -234,7 +251,7 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
     for (int across = 2; across <= kMostTilesAcross; ++across) {
       CutStripForTiles(rims, glue, support, fit.x(), fit.y(), overlap, across, cuts);
       Layout trial;
-      LayOut(rims, glue, cuts, fit, overlap, trial);
+      LayOut(rims, glue, cuts, fit, overlap, &best, trial);
       if (Better(trial, best))
         best = trial;
     }
