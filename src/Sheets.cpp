@@ -23,9 +23,13 @@ constexpr double kLeastPrintWidth = 80; // mm: the check line, its label and the
 constexpr double kLeastFitHeight = 30;  // mm left for pieces above the text band
 constexpr double kSpacing = 1;          // mm between pieces on a page
 constexpr double kTileOverlap = 10;     // mm, or the glue width if larger
-constexpr int kMostRows = 4;            // pieces cut to fit 1 .. this many rows
+// Shares of the fit area's side that shorter pieces are cut to: rows of
+// them stack, and nested curved pieces may fill a page better a little
+// shorter than they could be.
+constexpr double kParts[] = {0.8, 0.65, 1.0 / 2, 1.0 / 3, 1.0 / 4};
 constexpr int kMostTilesAcross = 4;
-constexpr int kMostNested = 60; // pieces: nesting more would cost more than the strip's unrolling
+constexpr size_t kMoreEvenPieces = 4; // beyond the fewest, cut into pieces of one area
+constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
 
 std::string Number(double x)
 {
@@ -212,13 +216,21 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   // Pieces too long for a page are tiled: no boxes to estimate from.
   std::vector<Layout> estimates = {all_fit ? Estimate(ways[0], fit) : Layout()};
   if (all_fit)
-    for (int rows = 2; rows <= kMostRows; ++rows)
+    for (double part : kParts)
       for (const Eigen::Vector2d& box :
-           {Eigen::Vector2d(fit.x(), fit.y() / rows), Eigen::Vector2d(fit.x() / rows, fit.y())}) {
+           {Eigen::Vector2d(fit.x(), fit.y() * part), Eigen::Vector2d(fit.x() * part, fit.y())}) {
         CutStrip(rims, glue, support, box.x(), box.y(), cuts);
         // Joins cost gluing: never more than twice the fewest pieces.
         if (!AllFit(cuts, fit) || cuts.size() > 2 * fewest)
           continue;
+        ways.push_back(cuts);
+        estimates.push_back(Estimate(cuts, fit));
+      }
+  // Pieces of one area, as many as the fewest and a few more: like pieces
+  // nest against each other.
+  if (all_fit && fewest <= static_cast<size_t>(kMostNested))
+    for (size_t pieces = fewest; pieces <= std::min(2 * fewest, fewest + kMoreEvenPieces); ++pieces)
+      if (CutStripEvenly(rims, glue, support, fit.x(), fit.y(), static_cast<int>(pieces), cuts)) {
         ways.push_back(cuts);
         estimates.push_back(Estimate(cuts, fit));
       }

@@ -493,8 +493,9 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
     }
     worst_pages = std::max(worst_pages, static_cast<double>(sheets.pages.size()) / bound);
   }
-  std::printf("worst pages / bound %.2f, worst pieces / fewest %.2f\n", worst_pages, worst_pieces);
-  EXPECT_LE(sum_pages / tried, 1.6);
+  std::printf("mean pages / bound %.3f, worst pages / bound %.2f, worst pieces / fewest %.2f\n",
+              sum_pages / tried, worst_pages, worst_pieces);
+  EXPECT_LE(sum_pages / tried, 1.5);
 }
 
 // Turning a text upright keeps its middle where it was and its angle in
