@@ -11,6 +11,8 @@
 #include "Pelvanor.h"
 #include "PieceMarks.h"
 #include "SheetGeometry.h"
+#include "SheetNesting.h"
+#include "SheetPacking.h"
 #include "SheetTiles.h"
 #include "Sheets.h"
 #include "StripCuts.h"
@@ -368,6 +370,72 @@ INSTANTIATE_TEST_SUITE_P(Cones, SheetsOfCones, ::testing::ValuesIn(Cones()),
                                ch = '_';
                            return name;
                          });
+
+// A band of an annulus: radii `r0` < `r1`, angles [0, `sweep`], `steps` per rim.
+Eigen::MatrixX2d Band(double r0, double r1, double sweep, int steps)
+{
+  Eigen::MatrixX2d P(2 * (steps + 1), 2);
+  for (int i = 0; i <= steps; ++i) {
+    const double t = sweep * i / steps;
+    P.row(i) << r1 * std::cos(t), r1 * std::sin(t);
+    P.row(2 * steps + 1 - i) << r0 * std::cos(t), r0 * std::sin(t);
+  }
+  P.rowwise() -= P.colwise().minCoeff();
+  return P;
+}
+
+// Outlines go onto as few pages as their shapes allow, turned by quarter
+// turns only, inside the page and never within the spacing of each other:
+// halves of a rectangle and curved bands share a page that their boxes
+// could not; what fills a page alone gets a page of its own.
+TEST(NestOutlines, FillsCornersAndKeepsApart)
+{
+  Eigen::MatrixX2d triangle(3, 2), block(4, 2);
+  triangle << 0, 0, 96, 0, 0, 46;
+  block << 0, 0, 80, 0, 80, 40, 0, 40;
+  struct Case {
+    const char* name;
+    std::vector<Eigen::MatrixX2d> outlines;
+    double width, height;
+    int pages, box_pages;
+  };
+  const std::vector<Case> cases = {
+      {"two halves of a rectangle", {triangle, triangle}, 100, 50, 1, 2},
+      {"two wide bands", {Band(150, 190, 1.2, 60), Band(150, 190, 1.2, 60)}, 190, 260, 1, 2},
+      {"four narrow bands", std::vector<Eigen::MatrixX2d>(4, Band(100, 130, 1.6, 60)), 190, 260, 2, 4},
+      {"blocks a page each", {block, block, block}, 100, 50, 3, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<NestPlacement> placements;
+    const int pages = NestOutlines(c.outlines, c.width, c.height, 1, 10, placements);
+    EXPECT_EQ(pages, c.pages) << c.name;
+    ASSERT_EQ(placements.size(), c.outlines.size()) << c.name;
+    std::vector<Eigen::MatrixX2d> placed(c.outlines.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      MoveRigid(c.outlines[i], placements[i].motion, placed[i]);
+      const double quarters = placements[i].motion.angle / (kPi / 2);
+      EXPECT_NEAR(quarters, std::round(quarters), 1e-12) << c.name;
+      EXPECT_GE(placements[i].page, 0) << c.name;
+      EXPECT_LT(placements[i].page, pages) << c.name;
+      EXPECT_GE(placed[i].minCoeff(), -1e-9) << c.name;
+      EXPECT_LE(placed[i].col(0).maxCoeff(), c.width + 1e-9) << c.name;
+      EXPECT_LE(placed[i].col(1).maxCoeff(), c.height + 1e-9) << c.name;
+      for (size_t j = 0; j < i; ++j) {
+        if (placements[j].page == placements[i].page) {
+          EXPECT_GE(OutlineDistance(placed[i], placed[j], 2), 1 - 1e-9) << c.name << " " << i << " " << j;
+        }
+      }
+    }
+    // The boxes alone would need more pages wherever corners were filled.
+    Eigen::MatrixX2d sizes(c.outlines.size(), 2);
+    for (size_t i = 0; i < c.outlines.size(); ++i)
+      sizes.row(static_cast<Eigen::Index>(i)) = c.outlines[i].colwise().maxCoeff();
+    std::vector<Placement> boxes;
+    EXPECT_EQ(PackRectangles(sizes, c.width, c.height, 1, boxes), c.box_pages) << c.name;
+    // Too few pages allowed: it gives up rather than return a layout.
+    EXPECT_EQ(NestOutlines(c.outlines, c.width, c.height, 1, pages - 1, placements), -1) << c.name;
+  }
+}
 
 TEST(MakeSheets, CutsOnlyWhatDoesNotFitAndTilesOnlyWhatIsTooWide)
 {
