@@ -23,10 +23,9 @@ constexpr double kLeastPrintWidth = 80; // mm: the check line, its label and the
 constexpr double kLeastFitHeight = 30;  // mm left for pieces above the text band
 constexpr double kSpacing = 1;          // mm between pieces on a page
 constexpr double kTileOverlap = 10;     // mm, or the glue width if larger
-// Shares of the fit area's side that shorter pieces are cut to: rows of
-// them stack, and nested curved pieces may fill a page better a little
-// shorter than they could be.
-constexpr double kParts[] = {0.8, 0.65, 1.0 / 2, 1.0 / 3, 1.0 / 4};
+// Shares of the fit area's side that shorter pieces are cut to, so that
+// rows of them stack. Each is a pass over the whole strip.
+constexpr double kParts[] = {1.0 / 2, 1.0 / 3, 1.0 / 4};
 constexpr int kMostTilesAcross = 4;
 constexpr size_t kMoreEvenPieces = 4; // beyond the fewest, cut into pieces of one area
 constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
@@ -229,7 +228,8 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   // Pieces of one area, as many as the fewest and a few more: like pieces
   // nest against each other.
   if (all_fit && fewest <= static_cast<size_t>(kMostNested))
-    for (size_t pieces = fewest; pieces <= std::min(2 * fewest, fewest + kMoreEvenPieces); ++pieces)
+    for (size_t pieces = std::max<size_t>(fewest, 2);
+         pieces <= std::min(2 * fewest, fewest + kMoreEvenPieces); ++pieces)
       if (CutStripEvenly(rims, glue, support, fit.x(), fit.y(), static_cast<int>(pieces), cuts)) {
         ways.push_back(cuts);
         estimates.push_back(Estimate(cuts, fit));
@@ -242,13 +242,13 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
                    [&](int i, int j) { return Better(estimates[i], estimates[j]); });
   Layout best;
   LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, best);
-  Eigen::MatrixX2d strip;
-  StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, strip);
-  const int least = static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / (fit.x() * fit.y()) - 1e-12));
-  const auto could_win = [&](size_t pieces) {
-    return least < best.pages || (least == best.pages && pieces < best.pieces.size());
-  };
-  if (fewest <= static_cast<size_t>(kMostNested))
+  if (fewest <= static_cast<size_t>(kMostNested)) {
+    Eigen::MatrixX2d strip;
+    StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, strip);
+    const int least = static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / (fit.x() * fit.y()) - 1e-12));
+    const auto could_win = [&](size_t pieces) {
+      return least < best.pages || (least == best.pages && pieces < best.pieces.size());
+    };
     for (size_t k = 1; k < order.size(); ++k)
       if (could_win(ways[order[k]].size())) {
         Layout trial;
@@ -256,6 +256,7 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
         if (Better(trial, best))
           best = trial;
       }
+  }
   // A strip nearly a page wide fits only turned across a page, a few steps
   // to each; tiles of pieces longer than a page may waste less.
   const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();

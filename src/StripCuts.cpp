@@ -310,6 +310,34 @@ void CutStripForTiles(const StripRims& rims, const StripGlue& glue, const StripS
   CutStrip(rims, glue, support, width, height, cuts);
 }
 
+namespace {
+
+// Reach of rungs [a, b] into `reach`: rung by rung up to a block's start,
+// whole coarse and fine blocks, then rung by rung again.
+void RangeSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
+                  Support& reach)
+{
+  Support more;
+  RungSupport(rims, glue, support, a, reach);
+  int j = a + 1;
+  while (j <= b) {
+    if (j % kSupportCoarse == 0 && j + kSupportCoarse - 1 <= b &&
+        j / kSupportCoarse < support.coarse.cols()) {
+      reach = reach.cwiseMax(support.coarse.col(j / kSupportCoarse));
+      j += kSupportCoarse;
+    } else if (j % kSupportFine == 0 && j + kSupportFine - 1 <= b && j / kSupportFine < support.fine.cols()) {
+      reach = reach.cwiseMax(support.fine.col(j / kSupportFine));
+      j += kSupportFine;
+    } else {
+      RungSupport(rims, glue, support, j, more);
+      reach = reach.cwiseMax(more);
+      ++j;
+    }
+  }
+}
+
+} // namespace
+
 bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
                     double box_width, double box_height, int pieces, std::vector<PieceCut>& cuts)
 {
@@ -334,11 +362,7 @@ bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSup
       b = static_cast<int>(std::lower_bound(before.data(), before.data() + last + 1, share) - before.data());
       b = std::clamp(b, a + 1, last - (pieces - k));
     }
-    RungSupport(rims, glue, support, a, reach);
-    for (int j = a + 1; j <= b; ++j) {
-      RungSupport(rims, glue, support, j, more);
-      reach = reach.cwiseMax(more);
-    }
+    RangeSupport(rims, glue, support, a, b, reach);
     PieceCut cut;
     cut.a = a;
     cut.b = b;
