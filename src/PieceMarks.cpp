@@ -236,10 +236,13 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
           return false;
     return true;
   };
+  // A strip narrower than the arrow has no room for it anywhere: a bounded
+  // number of tries keeps long pieces of it from costing a test per rung.
   std::vector<int> rungs;
-  for (int j : RungsAround(a + (b - a) / 4, a, b))
-    if (rungs.size() < 24 && arrow_inside(j))
-      rungs.push_back(j);
+  const std::vector<int> around = RungsAround(a + (b - a) / 4, a, b);
+  for (size_t i = 0; i < around.size() && i < 48 && rungs.size() < 24; ++i)
+    if (arrow_inside(around[i]))
+      rungs.push_back(around[i]);
   if (rungs.empty())
     rungs.push_back(a + (b - a) / 4);
   int home = 0;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <numeric>
 #include <sstream>
 
 #include "PieceMarks.h"
 #include "SheetGeometry.h"
+#include "SheetNesting.h"
 #include "SheetPacking.h"
 #include "SheetTiles.h"
 #include "StripCuts.h"
@@ -21,8 +23,12 @@ constexpr double kLeastPrintWidth = 80; // mm: the check line, its label and the
 constexpr double kLeastFitHeight = 30;  // mm left for pieces above the text band
 constexpr double kSpacing = 1;          // mm between pieces on a page
 constexpr double kTileOverlap = 10;     // mm, or the glue width if larger
-constexpr int kMostRows = 4;            // pieces cut to fit 1 .. this many rows
+// Shares of the fit area's side that shorter pieces are cut to, so that
+// rows of them stack. Each is a pass over the whole strip.
+constexpr double kParts[] = {1.0 / 2, 1.0 / 3, 1.0 / 4};
 constexpr int kMostTilesAcross = 4;
+constexpr size_t kMoreEvenPieces = 4; // beyond the fewest, cut into pieces of one area
+constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
 
 std::string Number(double x)
 {
@@ -65,6 +71,8 @@ struct Layout {
   std::vector<Placement> placements;
   int pages = 0;
   bool tiled = false;
+  bool nested = false; // `nest` places the pieces, not `placements`
+  std::vector<NestPlacement> nest;
 };
 
 bool Better(const Layout& a, const Layout& b)
@@ -73,9 +81,11 @@ bool Better(const Layout& a, const Layout& b)
 }
 
 // Pieces of `cuts`, each moved into its frame (tiled when it does not fit),
-// packed onto pages with fit area `fit`, into `layout`.
+// packed onto pages with fit area `fit`, into `layout`; nested by their
+// outlines when few and when that could give a layout better than
+// `to_beat` (when given) and than the shelves.
 void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<PieceCut>& cuts,
-            const Eigen::Vector2d& fit, double overlap, Layout& layout)
+            const Eigen::Vector2d& fit, double overlap, const Layout* to_beat, Layout& layout)
 {
   layout = Layout();
   const int last = static_cast<int>(rims.lower.rows()) - 1;
@@ -103,6 +113,28 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     layout.sizes.row(i) = cut.colwise().maxCoeff();
   }
   layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
+  if (n > kMostNested)
+    return;
+  // Curved pieces waste the corners of their boxes; their outlines nest.
+  std::vector<Eigen::MatrixX2d> outlines(n);
+  double area = 0;
+  for (int i = 0; i < n; ++i) {
+    outlines[i] = layout.pieces[i].cut;
+    area += std::abs(PolygonArea(outlines[i]));
+  }
+  const int least = static_cast<int>(std::ceil(area / (fit.x() * fit.y())));
+  int most = layout.pages - 1;
+  if (to_beat)
+    most = std::min(most, n < static_cast<int>(to_beat->pieces.size()) ? to_beat->pages : to_beat->pages - 1);
+  if (least > most)
+    return;
+  std::vector<NestPlacement> nest;
+  const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, most, nest);
+  if (pages > 0 && pages < layout.pages) {
+    layout.pages = pages;
+    layout.nested = true;
+    layout.nest = nest;
+  }
 }
 
 // Pages and pieces packing would give for `cuts`, from their fit boxes
@@ -175,28 +207,56 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   // waste less of their boxes when the strip curves.
   StripSupport support;
   MakeStripSupport(rims, glue, support);
-  std::vector<PieceCut> cuts, best_cuts;
-  CutStrip(rims, glue, support, fit.x(), fit.y(), best_cuts);
-  Layout best;
-  const bool all_fit = AllFit(best_cuts, fit);
-  if (all_fit) {
-    Layout estimate = Estimate(best_cuts, fit);
-    const size_t fewest = best_cuts.size();
-    for (int rows = 2; rows <= kMostRows; ++rows)
+  std::vector<PieceCut> cuts;
+  std::vector<std::vector<PieceCut>> ways(1);
+  CutStrip(rims, glue, support, fit.x(), fit.y(), ways[0]);
+  const bool all_fit = AllFit(ways[0], fit);
+  const size_t fewest = ways[0].size();
+  // Pieces too long for a page are tiled: no boxes to estimate from.
+  std::vector<Layout> estimates = {all_fit ? Estimate(ways[0], fit) : Layout()};
+  if (all_fit)
+    for (double part : kParts)
       for (const Eigen::Vector2d& box :
-           {Eigen::Vector2d(fit.x(), fit.y() / rows), Eigen::Vector2d(fit.x() / rows, fit.y())}) {
+           {Eigen::Vector2d(fit.x(), fit.y() * part), Eigen::Vector2d(fit.x() * part, fit.y())}) {
         CutStrip(rims, glue, support, box.x(), box.y(), cuts);
         // Joins cost gluing: never more than twice the fewest pieces.
         if (!AllFit(cuts, fit) || cuts.size() > 2 * fewest)
           continue;
-        const Layout trial = Estimate(cuts, fit);
-        if (Better(trial, estimate)) {
-          estimate = trial;
-          best_cuts = cuts;
-        }
+        ways.push_back(cuts);
+        estimates.push_back(Estimate(cuts, fit));
+      }
+  // Pieces of one area, as many as the fewest and a few more: like pieces
+  // nest against each other.
+  if (all_fit && fewest <= static_cast<size_t>(kMostNested))
+    for (size_t pieces = std::max<size_t>(fewest, 2);
+         pieces <= std::min(2 * fewest, fewest + kMoreEvenPieces); ++pieces)
+      if (CutStripEvenly(rims, glue, support, fit.x(), fit.y(), static_cast<int>(pieces), cuts)) {
+        ways.push_back(cuts);
+        estimates.push_back(Estimate(cuts, fit));
+      }
+  // The way whose boxes pack best is laid out first; when few pieces might
+  // nest onto fewer pages, the others follow while any could still win.
+  std::vector<int> order(ways.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int i, int j) { return Better(estimates[i], estimates[j]); });
+  Layout best;
+  LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, best);
+  if (fewest <= static_cast<size_t>(kMostNested)) {
+    Eigen::MatrixX2d strip;
+    StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, strip);
+    const int least = static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / (fit.x() * fit.y()) - 1e-12));
+    const auto could_win = [&](size_t pieces) {
+      return least < best.pages || (least == best.pages && pieces < best.pieces.size());
+    };
+    for (size_t k = 1; k < order.size(); ++k)
+      if (could_win(ways[order[k]].size())) {
+        Layout trial;
+        LayOut(rims, glue, ways[order[k]], fit, overlap, &best, trial);
+        if (Better(trial, best))
+          best = trial;
       }
   }
-  LayOut(rims, glue, best_cuts, fit, overlap, best);
   // A strip nearly a page wide fits only turned across a page, a few steps
   // to each; tiles of pieces longer than a page may waste less.
   const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();
@@ -204,7 +264,7 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
     for (int across = 2; across <= kMostTilesAcross; ++across) {
       CutStripForTiles(rims, glue, support, fit.x(), fit.y(), overlap, across, cuts);
       Layout trial;
-      LayOut(rims, glue, cuts, fit, overlap, trial);
+      LayOut(rims, glue, cuts, fit, overlap, &best, trial);
       if (Better(trial, best))
         best = trial;
     }
@@ -215,16 +275,21 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   for (size_t i = 0; i < best.pieces.size(); ++i) {
     const Placement& place = best.placements[i];
     Rigid motion;
-    if (place.turned) {
+    int page = place.page;
+    if (best.nested) {
+      motion = best.nest[i].motion;
+      page = best.nest[i].page;
+    } else if (place.turned) {
       motion.angle = kPi / 2;
       motion.shift = Eigen::Vector2d(best.sizes(static_cast<Eigen::Index>(i), 1), 0);
     }
-    motion = ComposeRigid(motion, Rigid{0, place.at + Eigen::Vector2d(options.margin, options.margin)});
+    const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
+    motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
     SheetPiece piece = best.pieces[i];
     MovePiece(motion, piece);
     for (SheetText& text : piece.texts)
       UprightText(text);
-    sheets.pages[place.page].pieces.push_back(piece);
+    sheets.pages[page].pieces.push_back(piece);
   }
   for (int page = 0; page < best.pages; ++page)
     MakePageTexts(options, page + 1, best.pages, sheets.pages[page]);

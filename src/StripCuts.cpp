@@ -309,3 +309,67 @@ void CutStripForTiles(const StripRims& rims, const StripGlue& glue, const StripS
   const double height = across * box_height - (across - 1) * overlap;
   CutStrip(rims, glue, support, width, height, cuts);
 }
+
+namespace {
+
+// Reach of rungs [a, b] into `reach`: rung by rung up to a block's start,
+// whole coarse and fine blocks, then rung by rung again.
+void RangeSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
+                  Support& reach)
+{
+  Support more;
+  RungSupport(rims, glue, support, a, reach);
+  int j = a + 1;
+  while (j <= b) {
+    if (j % kSupportCoarse == 0 && j + kSupportCoarse - 1 <= b &&
+        j / kSupportCoarse < support.coarse.cols()) {
+      reach = reach.cwiseMax(support.coarse.col(j / kSupportCoarse));
+      j += kSupportCoarse;
+    } else if (j % kSupportFine == 0 && j + kSupportFine - 1 <= b && j / kSupportFine < support.fine.cols()) {
+      reach = reach.cwiseMax(support.fine.col(j / kSupportFine));
+      j += kSupportFine;
+    } else {
+      RungSupport(rims, glue, support, j, more);
+      reach = reach.cwiseMax(more);
+      ++j;
+    }
+  }
+}
+
+} // namespace
+
+bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
+                    double box_width, double box_height, int pieces, std::vector<PieceCut>& cuts)
+{
+  cuts.clear();
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  if (pieces < 1 || pieces > last)
+    return false;
+  // Area of the strip up to each rung, from the quads between rungs.
+  Eigen::VectorXd before(last + 1);
+  before(0) = 0;
+  for (int j = 0; j < last; ++j) {
+    const Eigen::Vector2d d1 = rims.upper.row(j + 1) - rims.lower.row(j),
+                          d2 = rims.upper.row(j) - rims.lower.row(j + 1);
+    before(j + 1) = before(j) + std::abs(d1.x() * d2.y() - d1.y() * d2.x()) / 2;
+  }
+  int a = 0;
+  Support reach, more;
+  for (int k = 1; k <= pieces; ++k) {
+    int b = last;
+    if (k < pieces) {
+      const double share = before(last) * k / pieces;
+      b = static_cast<int>(std::lower_bound(before.data(), before.data() + last + 1, share) - before.data());
+      b = std::clamp(b, a + 1, last - (pieces - k));
+    }
+    RangeSupport(rims, glue, support, a, b, reach);
+    PieceCut cut;
+    cut.a = a;
+    cut.b = b;
+    if (!FitSupport(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height, cut.fit))
+      return false;
+    cuts.push_back(cut);
+    a = b;
+  }
+  return true;
+}

@@ -66,6 +66,13 @@ void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& 
 void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
               std::vector<PieceCut>& cuts);
 
+// Cuts the strip into `pieces` consecutive pieces of about the same area,
+// each fitted to `box_width` x `box_height` as CutStrip fits them, into
+// `cuts`: like pieces nest against each other where the longest ones leave
+// a short one over. Returns whether every piece fits; linear in the rungs.
+bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
+                    double box_width, double box_height, int pieces, std::vector<PieceCut>& cuts);
+
 // As CutStrip, but pieces fit a box of `across` x `across` tiles of
 // `box_width` x `box_height` that overlap by `overlap`.
 void CutStripForTiles(const StripRims& rims, const StripGlue& glue, const StripSupport& support,

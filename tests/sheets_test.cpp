@@ -11,6 +11,8 @@
 #include "Pelvanor.h"
 #include "PieceMarks.h"
 #include "SheetGeometry.h"
+#include "SheetNesting.h"
+#include "SheetPacking.h"
 #include "SheetTiles.h"
 #include "Sheets.h"
 #include "StripCuts.h"
@@ -188,8 +190,67 @@ TEST_P(SheetsOfCones, PiecesHoldAtLeastTheStrip)
   }
 }
 
-// Separating bounding rectangles: no two pieces of a page share paper, and
-// every point of every piece lies inside the margins.
+// Distance between segments [a, b] and [c, d]: zero when they cross, else
+// the least of each end's distance to the other segment.
+double SegmentDistance(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::Vector2d& c,
+                       const Eigen::Vector2d& d)
+{
+  const auto cross = [](const Eigen::Vector2d& u, const Eigen::Vector2d& v) {
+    return u.x() * v.y() - u.y() * v.x();
+  };
+  const double d1 = cross(b - a, c - a), d2 = cross(b - a, d - a), d3 = cross(d - c, a - c),
+               d4 = cross(d - c, b - c);
+  if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)))
+    return 0;
+  const auto to_segment = [](const Eigen::Vector2d& p, const Eigen::Vector2d& s, const Eigen::Vector2d& e) {
+    const Eigen::Vector2d v = e - s;
+    const double t = v.squaredNorm() > 0 ? std::clamp((p - s).dot(v) / v.squaredNorm(), 0.0, 1.0) : 0.0;
+    return (s + t * v - p).norm();
+  };
+  return std::min({to_segment(a, c, d), to_segment(b, c, d), to_segment(c, a, b), to_segment(d, a, b)});
+}
+
+// Least distance between the outlines of closed polygons `P` and `Q`, or 0
+// when one holds the other's first point; segments whose boxes lie farther
+// apart than `reach` are skipped, so distances beyond it read as `reach`.
+double OutlineDistance(const Eigen::MatrixX2d& P, const Eigen::MatrixX2d& Q, double reach)
+{
+  if (InsidePolygon(P, Q.row(0).transpose()) || InsidePolygon(Q, P.row(0).transpose()))
+    return 0;
+  double least = reach;
+  for (Eigen::Index i = 0; i < P.rows(); ++i) {
+    const Eigen::Vector2d a = P.row(i), b = P.row((i + 1) % P.rows());
+    for (Eigen::Index j = 0; j < Q.rows(); ++j) {
+      const Eigen::Vector2d c = Q.row(j), d = Q.row((j + 1) % Q.rows());
+      if (std::min(c.x(), d.x()) > std::max(a.x(), b.x()) + reach ||
+          std::min(a.x(), b.x()) > std::max(c.x(), d.x()) + reach ||
+          std::min(c.y(), d.y()) > std::max(a.y(), b.y()) + reach ||
+          std::min(a.y(), b.y()) > std::max(c.y(), d.y()) + reach)
+        continue;
+      least = std::min(least, SegmentDistance(a, b, c, d));
+    }
+  }
+  return least;
+}
+
+TEST(OutlineDistance, MeasuresGapsCrossingsAndHolding)
+{
+  Eigen::MatrixX2d square(4, 2), apart(4, 2), crossing(4, 2), held(4, 2);
+  square << 0, 0, 10, 0, 10, 10, 0, 10;
+  apart = square.rowwise() + Eigen::RowVector2d(10.5, 3);
+  crossing = square.rowwise() + Eigen::RowVector2d(9, 9);
+  held = square * 0.2;
+  held.rowwise() += Eigen::RowVector2d(4, 4);
+  EXPECT_NEAR(OutlineDistance(square, apart, 5), 0.5, 1e-12);
+  EXPECT_EQ(OutlineDistance(square, crossing, 5), 0);
+  EXPECT_EQ(OutlineDistance(square, held, 5), 0);
+  EXPECT_EQ(OutlineDistance(held, square, 5), 0);
+  EXPECT_EQ(OutlineDistance(square, square.rowwise() + Eigen::RowVector2d(30, 0), 5), 5);
+}
+
+// Pieces nest by their outlines, so it is the outlines that must stay the
+// spacing (1 mm) apart, neither crossing nor holding one another; and every
+// point of every piece lies inside the margins.
 TEST_P(SheetsOfCones, PiecesStayApartWithinTheMargins)
 {
   ASSERT_FALSE(sheets.pages.empty());
@@ -197,18 +258,16 @@ TEST_P(SheetsOfCones, PiecesStayApartWithinTheMargins)
   EXPECT_EQ(sheets.page_height, cone.paper_height);
   int count = 0;
   for (const SheetPage& page : sheets.pages) {
-    std::vector<Eigen::Vector4d> boxes;
-    for (const SheetPiece& piece : page.pieces) {
+    for (size_t i = 0; i < page.pieces.size(); ++i) {
+      const SheetPiece& piece = page.pieces[i];
       ++count;
       const Eigen::Vector2d low = piece.cut.colwise().minCoeff(), high = piece.cut.colwise().maxCoeff();
       EXPECT_GE(low.minCoeff(), cone.margin - 1e-6) << "piece " << piece.number;
       EXPECT_LE(high.x(), cone.paper_width - cone.margin + 1e-6) << "piece " << piece.number;
       EXPECT_LE(high.y(), cone.paper_height - cone.margin + 1e-6) << "piece " << piece.number;
-      for (const Eigen::Vector4d& other : boxes)
-        EXPECT_TRUE(high.x() <= other(0) + 1e-6 || other(2) <= low.x() + 1e-6 ||
-                    high.y() <= other(1) + 1e-6 || other(3) <= low.y() + 1e-6)
-            << "piece " << piece.number << " overlaps another";
-      boxes.push_back(Eigen::Vector4d(low.x(), low.y(), high.x(), high.y()));
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_GE(OutlineDistance(piece.cut, page.pieces[j].cut, 2), 1 - 1e-6)
+            << "piece " << piece.number << " comes near piece " << page.pieces[j].number;
     }
   }
   EXPECT_EQ(count, sheets.pieces);
@@ -311,6 +370,72 @@ INSTANTIATE_TEST_SUITE_P(Cones, SheetsOfCones, ::testing::ValuesIn(Cones()),
                                ch = '_';
                            return name;
                          });
+
+// A band of an annulus: radii `r0` < `r1`, angles [0, `sweep`], `steps` per rim.
+Eigen::MatrixX2d Band(double r0, double r1, double sweep, int steps)
+{
+  Eigen::MatrixX2d P(2 * (steps + 1), 2);
+  for (int i = 0; i <= steps; ++i) {
+    const double t = sweep * i / steps;
+    P.row(i) << r1 * std::cos(t), r1 * std::sin(t);
+    P.row(2 * steps + 1 - i) << r0 * std::cos(t), r0 * std::sin(t);
+  }
+  P.rowwise() -= P.colwise().minCoeff();
+  return P;
+}
+
+// Outlines go onto as few pages as their shapes allow, turned by quarter
+// turns only, inside the page and never within the spacing of each other:
+// halves of a rectangle and curved bands share a page that their boxes
+// could not; what fills a page alone gets a page of its own.
+TEST(NestOutlines, FillsCornersAndKeepsApart)
+{
+  Eigen::MatrixX2d triangle(3, 2), block(4, 2);
+  triangle << 0, 0, 96, 0, 0, 46;
+  block << 0, 0, 80, 0, 80, 40, 0, 40;
+  struct Case {
+    const char* name;
+    std::vector<Eigen::MatrixX2d> outlines;
+    double width, height;
+    int pages, box_pages;
+  };
+  const std::vector<Case> cases = {
+      {"two halves of a rectangle", {triangle, triangle}, 100, 50, 1, 2},
+      {"two wide bands", {Band(150, 190, 1.2, 60), Band(150, 190, 1.2, 60)}, 190, 260, 1, 2},
+      {"four narrow bands", std::vector<Eigen::MatrixX2d>(4, Band(100, 130, 1.6, 60)), 190, 260, 2, 4},
+      {"blocks a page each", {block, block, block}, 100, 50, 3, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<NestPlacement> placements;
+    const int pages = NestOutlines(c.outlines, c.width, c.height, 1, 10, placements);
+    EXPECT_EQ(pages, c.pages) << c.name;
+    ASSERT_EQ(placements.size(), c.outlines.size()) << c.name;
+    std::vector<Eigen::MatrixX2d> placed(c.outlines.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      MoveRigid(c.outlines[i], placements[i].motion, placed[i]);
+      const double quarters = placements[i].motion.angle / (kPi / 2);
+      EXPECT_NEAR(quarters, std::round(quarters), 1e-12) << c.name;
+      EXPECT_GE(placements[i].page, 0) << c.name;
+      EXPECT_LT(placements[i].page, pages) << c.name;
+      EXPECT_GE(placed[i].minCoeff(), -1e-9) << c.name;
+      EXPECT_LE(placed[i].col(0).maxCoeff(), c.width + 1e-9) << c.name;
+      EXPECT_LE(placed[i].col(1).maxCoeff(), c.height + 1e-9) << c.name;
+      for (size_t j = 0; j < i; ++j) {
+        if (placements[j].page == placements[i].page) {
+          EXPECT_GE(OutlineDistance(placed[i], placed[j], 2), 1 - 1e-9) << c.name << " " << i << " " << j;
+        }
+      }
+    }
+    // The boxes alone would need more pages wherever corners were filled.
+    Eigen::MatrixX2d sizes(c.outlines.size(), 2);
+    for (size_t i = 0; i < c.outlines.size(); ++i)
+      sizes.row(static_cast<Eigen::Index>(i)) = c.outlines[i].colwise().maxCoeff();
+    std::vector<Placement> boxes;
+    EXPECT_EQ(PackRectangles(sizes, c.width, c.height, 1, boxes), c.box_pages) << c.name;
+    // Too few pages allowed: it gives up rather than return a layout.
+    EXPECT_EQ(NestOutlines(c.outlines, c.width, c.height, 1, pages - 1, placements), -1) << c.name;
+  }
+}
 
 TEST(MakeSheets, CutsOnlyWhatDoesNotFitAndTilesOnlyWhatIsTooWide)
 {
@@ -436,8 +561,9 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
     }
     worst_pages = std::max(worst_pages, static_cast<double>(sheets.pages.size()) / bound);
   }
-  std::printf("worst pages / bound %.2f, worst pieces / fewest %.2f\n", worst_pages, worst_pieces);
-  EXPECT_LE(sum_pages / tried, 1.6);
+  std::printf("mean pages / bound %.3f, worst pages / bound %.2f, worst pieces / fewest %.2f\n",
+              sum_pages / tried, worst_pages, worst_pieces);
+  EXPECT_LE(sum_pages / tried, 1.5);
 }
 
 // Turning a text upright keeps its middle where it was and its angle in

@@ -1,0 +1,268 @@
+#include "SheetNesting.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kCell = 0.5; // mm: fine enough that the grid wastes little of a page
+constexpr double kSlack = 1e-9;
+constexpr int kHoleStride = 2; // cells between the places tried below what rests on the skyline
+
+// One outline in one quarter turn, as grid cells.
+struct Shape {
+  Rigid turn; // from the outline's frame, its low corner to the origin
+  Eigen::Vector2d size = Eigen::Vector2d::Zero();
+  int cols = 0, rows = 0, words = 0;
+  std::vector<uint64_t> bits; // cells it touches, `words` per row
+  std::vector<int> top;       // per column the first row it touches, `rows` where none
+  int grow = 0;               // cells the spacing adds on every side
+  std::vector<char> grown;    // cells within the spacing, (cols + 2 grow) x (rows + 2 grow), column-major
+  int cells = 0;              // cells it touches
+};
+
+struct Page {
+  std::vector<uint64_t> bits; // cells taken or within the spacing of a piece
+  std::vector<int> sky;       // per column the row below the lowest taken cell
+  int free = 0;
+};
+
+// Cells of `cols` x `rows` (column-major in `cells`) that the closed
+// polygon `P` touches: those its edges pass through and those whose
+// middles lie inside it. `P` lies in [0, cols] x [0, rows] cells.
+void RasterPolygon(const Eigen::MatrixX2d& P, int cols, int rows, std::vector<char>& cells)
+{
+  cells.assign(static_cast<size_t>(cols) * rows, 0);
+  const auto mark = [&](int i, int j) {
+    if (i >= 0 && i < cols && j >= 0 && j < rows)
+      cells[static_cast<size_t>(i) * rows + j] = 1;
+  };
+  const Eigen::Index n = P.rows();
+  std::vector<std::vector<double>> crossings(rows);
+  for (Eigen::Index e = 0; e < n; ++e) {
+    const Eigen::Vector2d p = P.row(e) / kCell, q = P.row((e + 1) % n) / kCell;
+    const double x0 = std::min(p.x(), q.x()), x1 = std::max(p.x(), q.x());
+    for (int i = static_cast<int>(std::floor(x0)); i <= static_cast<int>(std::floor(x1)); ++i) {
+      double ya = std::min(p.y(), q.y()), yb = std::max(p.y(), q.y());
+      if (x1 - x0 > 1e-12) {
+        const double xa = std::max(x0, static_cast<double>(i)), xb = std::min(x1, i + 1.0);
+        const double y_at_a = p.y() + (q.y() - p.y()) * (xa - p.x()) / (q.x() - p.x());
+        const double y_at_b = p.y() + (q.y() - p.y()) * (xb - p.x()) / (q.x() - p.x());
+        ya = std::min(y_at_a, y_at_b);
+        yb = std::max(y_at_a, y_at_b);
+      }
+      for (int j = static_cast<int>(std::floor(ya)); j <= static_cast<int>(std::floor(yb)); ++j)
+        mark(i, j);
+    }
+    const int j0 = std::max(0, static_cast<int>(std::floor(std::min(p.y(), q.y()) - 0.5)));
+    const int j1 = std::min(rows - 1, static_cast<int>(std::ceil(std::max(p.y(), q.y()))));
+    for (int j = j0; j <= j1; ++j) {
+      const double y = j + 0.5;
+      if ((p.y() <= y) != (q.y() <= y))
+        crossings[j].push_back(p.x() + (q.x() - p.x()) * (y - p.y()) / (q.y() - p.y()));
+    }
+  }
+  for (int j = 0; j < rows; ++j) {
+    std::vector<double>& xs = crossings[j];
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 0; k + 1 < xs.size(); k += 2)
+      for (int i = static_cast<int>(std::ceil(xs[k] - 0.5));
+           i <= static_cast<int>(std::floor(xs[k + 1] - 0.5)); ++i)
+        mark(i, j);
+  }
+}
+
+// `outline` turned by `angle` (radians) with its low corner moved to the
+// origin, as cells, and grown by `spacing` (mm), into `shape`.
+void MakeShape(const Eigen::MatrixX2d& outline, double angle, double spacing, Shape& shape)
+{
+  shape = Shape();
+  Eigen::MatrixX2d turned;
+  MoveRigid(outline, Rigid{angle, Eigen::Vector2d::Zero()}, turned);
+  const Eigen::Vector2d low = turned.colwise().minCoeff();
+  shape.turn = Rigid{angle, -low};
+  turned.rowwise() -= low.transpose();
+  shape.size = turned.colwise().maxCoeff();
+  shape.cols = static_cast<int>(std::floor(shape.size.x() / kCell)) + 1;
+  shape.rows = static_cast<int>(std::floor(shape.size.y() / kCell)) + 1;
+  shape.words = (shape.cols + 63) / 64;
+  std::vector<char> cells;
+  RasterPolygon(turned, shape.cols, shape.rows, cells);
+  shape.bits.assign(static_cast<size_t>(shape.rows) * shape.words, 0);
+  shape.top.assign(shape.cols, shape.rows);
+  for (int i = 0; i < shape.cols; ++i)
+    for (int j = 0; j < shape.rows; ++j)
+      if (cells[static_cast<size_t>(i) * shape.rows + j]) {
+        shape.bits[static_cast<size_t>(j) * shape.words + i / 64] |= uint64_t{1} << (i % 64);
+        shape.top[i] = std::min(shape.top[i], j);
+        ++shape.cells;
+      }
+  // A point within the spacing of a cell lies at most this many cells away
+  // along each axis, so growing by a square of cells covers the disc.
+  const int g = static_cast<int>(std::ceil(spacing / kCell - kSlack));
+  shape.grow = g;
+  const int gc = shape.cols + 2 * g, gr = shape.rows + 2 * g;
+  std::vector<char> wide(static_cast<size_t>(gc) * gr, 0);
+  for (int i = 0; i < shape.cols; ++i)
+    for (int j = 0; j < shape.rows; ++j)
+      if (cells[static_cast<size_t>(i) * shape.rows + j])
+        for (int di = 0; di <= 2 * g; ++di)
+          wide[static_cast<size_t>(i + di) * gr + j + g] = 1;
+  shape.grown.assign(wide.size(), 0);
+  for (int i = 0; i < gc; ++i)
+    for (int j = 0; j < gr; ++j)
+      if (wide[static_cast<size_t>(i) * gr + j])
+        for (int dj = -g; dj <= g; ++dj)
+          if (j + dj >= 0 && j + dj < gr)
+            shape.grown[static_cast<size_t>(i) * gr + j + dj] = 1;
+}
+
+struct Grid {
+  int cols = 0, rows = 0, words = 0;
+  double width = 0, height = 0;
+};
+
+Page EmptyPage(const Grid& grid)
+{
+  Page page;
+  page.bits.assign(static_cast<size_t>(grid.rows) * grid.words, 0);
+  page.sky.assign(grid.cols, 0);
+  page.free = grid.cols * grid.rows;
+  return page;
+}
+
+// Whether `shape` with its low corner at cell (x, y) touches a taken cell.
+bool Collides(const Grid& grid, const Page& page, const Shape& shape, int x, int y)
+{
+  const int s = x % 64;
+  for (int r = 0; r < shape.rows; ++r) {
+    const uint64_t* row = &page.bits[static_cast<size_t>(y + r) * grid.words + x / 64];
+    const uint64_t* mine = &shape.bits[static_cast<size_t>(r) * shape.words];
+    for (int q = 0; q < shape.words; ++q) {
+      const uint64_t b = mine[q];
+      if (b && ((row[q] & (b << s)) || (s && (row[q + 1] & (b >> (64 - s))))))
+        return true;
+    }
+  }
+  return false;
+}
+
+// Takes the cells of `shape` at (x, y) and those within the spacing.
+void Take(const Grid& grid, const Shape& shape, int x, int y, Page& page)
+{
+  const int gc = shape.cols + 2 * shape.grow, gr = shape.rows + 2 * shape.grow;
+  for (int i = 0; i < gc; ++i) {
+    const int col = x - shape.grow + i;
+    if (col < 0 || col >= grid.cols)
+      continue;
+    for (int j = 0; j < gr; ++j) {
+      const int row = y - shape.grow + j;
+      if (row < 0 || row >= grid.rows || !shape.grown[static_cast<size_t>(i) * gr + j])
+        continue;
+      uint64_t& word = page.bits[static_cast<size_t>(row) * grid.words + col / 64];
+      const uint64_t bit = uint64_t{1} << (col % 64);
+      page.free -= (word & bit) ? 0 : 1;
+      word |= bit;
+      page.sky[col] = std::max(page.sky[col], row + 1);
+    }
+  }
+}
+
+struct Spot {
+  bool found = false;
+  int shape = 0, x = 0, y = 0;
+  double bottom = INFINITY, left = INFINITY; // mm
+};
+
+bool Lower(double bottom, double left, const Spot& than)
+{
+  return bottom < than.bottom - kSlack || (bottom < than.bottom + kSlack && left < than.left - kSlack);
+}
+
+// The lowest, then leftmost, free place on `page` for `shape` (number
+// `index`), when lower than `best`, into `best`. Resting on the skyline
+// always fits; below it, holes are searched on a coarser lattice.
+void FindSpot(const Grid& grid, const Page& page, const Shape& shape, int index, Spot& best)
+{
+  const int x_most = std::min(grid.cols - shape.cols,
+                              static_cast<int>(std::floor((grid.width - shape.size.x()) / kCell + kSlack)));
+  const int y_most = std::min(grid.rows - shape.rows,
+                              static_cast<int>(std::floor((grid.height - shape.size.y()) / kCell + kSlack)));
+  if (x_most < 0 || y_most < 0)
+    return;
+  const auto consider = [&](int x, int y) {
+    const double bottom = y * kCell + shape.size.y(), left = x * kCell;
+    if (Lower(bottom, left, best))
+      best = Spot{true, index, x, y, bottom, left};
+  };
+  for (int x = 0; x <= x_most; ++x) {
+    int y = 0;
+    for (int i = 0; i < shape.cols; ++i)
+      if (shape.top[i] < shape.rows)
+        y = std::max(y, page.sky[x + i] - shape.top[i]);
+    if (y <= y_most)
+      consider(x, y);
+  }
+  for (int x = 0; x <= x_most; x += kHoleStride) {
+    const int y_limit = std::min(y_most, static_cast<int>(std::ceil((best.bottom - shape.size.y()) / kCell)));
+    for (int y = 0; y <= y_limit; y += kHoleStride)
+      if (!Collides(grid, page, shape, x, y)) {
+        while (y > 0 && !Collides(grid, page, shape, x, y - 1))
+          --y;
+        consider(x, y);
+        break;
+      }
+  }
+}
+
+} // namespace
+
+int NestOutlines(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
+                 int most_pages, std::vector<NestPlacement>& placements)
+{
+  const int n = static_cast<int>(outlines.size());
+  placements.assign(n, NestPlacement());
+  Grid grid;
+  grid.width = width;
+  grid.height = height;
+  grid.cols = static_cast<int>(std::floor(width / kCell)) + 1;
+  grid.rows = static_cast<int>(std::floor(height / kCell)) + 1;
+  grid.words = grid.cols / 64 + 2; // a spare word for shifted rows
+  std::vector<double> area(n);
+  for (int i = 0; i < n; ++i)
+    area[i] = std::abs(PolygonArea(outlines[i]));
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return area[a] > area[b]; });
+  std::vector<Page> pages;
+  for (int i : order) {
+    std::vector<Shape> shapes(4);
+    for (int k = 0; k < 4; ++k)
+      MakeShape(outlines[i], k * kPi / 2, spacing, shapes[k]);
+    Spot spot;
+    int page = 0;
+    for (; page <= static_cast<int>(pages.size()) && !spot.found; ++page) {
+      if (page == static_cast<int>(pages.size())) {
+        if (page == most_pages)
+          return -1;
+        pages.push_back(EmptyPage(grid));
+      }
+      for (int k = 0; k < 4; ++k)
+        if (shapes[k].cells <= pages[page].free)
+          FindSpot(grid, pages[page], shapes[k], k, spot);
+      if (!spot.found && pages[page].free == grid.cols * grid.rows)
+        return -1; // fits no page in any quarter turn
+    }
+    --page;
+    const Shape& shape = shapes[spot.shape];
+    Take(grid, shape, spot.x, spot.y, pages[page]);
+    placements[i].page = page;
+    placements[i].motion =
+        ComposeRigid(shape.turn, Rigid{0, Eigen::Vector2d(spot.x * kCell, spot.y * kCell)});
+  }
+  return static_cast<int>(pages.size());
+}
