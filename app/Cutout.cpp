@@ -64,21 +64,23 @@ void WriteCutoutPage(std::ostream& out, const Eigen::MatrixXd& Vuv, const std::v
 }
 
 bool WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd& Vuv,
-                           const std::vector<int>& outline)
+                           const std::vector<int>& outline, std::string* said)
 {
   if (Vuv.rows() == 0)
     return false; // the builder has already said why there is no strip
-  const std::string problem = CutoutProblem(Vuv);
-  if (!problem.empty()) {
-    PrintLine("[ERROR] ", problem);
+  const auto fail = [&](const std::string& line) {
+    PrintLine(line);
+    if (said)
+      *said = line;
     return false;
-  }
+  };
+  const std::string problem = CutoutProblem(Vuv);
+  if (!problem.empty())
+    return fail("[ERROR] " + problem);
   std::ostringstream page;
   WriteCutoutPage(page, Vuv, outline);
   std::string error;
-  if (!ReplaceFile(outputfile, page.str(), error)) {
-    PrintLine("[ERROR] Cannot write the cutout to \"", outputfile, "\": ", error);
-    return false;
-  }
+  if (!ReplaceFile(outputfile, page.str(), error))
+    return fail("[ERROR] Cannot write the cutout to \"" + outputfile + "\": " + error);
   return true;
 }

@@ -17,9 +17,10 @@ std::string CutoutProblem(const Eigen::MatrixXd& Vuv);
 void WriteCutoutPage(std::ostream& out, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline);
 
 // Writes the cutout of `outline` over `Vuv` to `outputfile`, or prints one
-// "[ERROR] " line saying why not. An empty layout (a refused strip) writes
-// nothing and says nothing more. Returns whether the file was written.
+// "[ERROR] " line saying why not, which also goes to `said` when given. An
+// empty layout (a refused strip) writes nothing and says nothing more.
+// Returns whether the file was written.
 bool WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd& Vuv,
-                           const std::vector<int>& outline);
+                           const std::vector<int>& outline, std::string* said = nullptr);
 
 #endif

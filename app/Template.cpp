@@ -136,27 +136,17 @@ bool WriteTemplate(const std::string& path, const std::vector<int>& outline, std
   };
   const TemplateFormat format = FormatOf(path);
   if (format == TemplateFormat::kOnePage) {
-    const std::string problem = CutoutProblem(Vuv);
-    if (!problem.empty()) {
-      say("[ERROR] " + problem);
-      if (problem.rfind("Cannot fit ", 0) == 0) {
-        // The way out: the same strip on pages.
-        SheetOptions a4;
-        Sheets sheets;
-        MakeSheets(V, Vuv, outline, h, StripGap(h, gap), a4, sheets);
-        say("[INFO] This strip needs " + Plural(static_cast<int>(sheets.pages.size()), "page") +
-            " of A4: add -pieces, or write a .pdf, .svg or .dxf file");
-      }
-      return false;
+    if (WritePostScriptCutout(path, Vuv, outline, &report))
+      return true;
+    if (report.rfind("[ERROR] Cannot fit ", 0) == 0) {
+      // The way out: the same strip on pages.
+      SheetOptions a4;
+      Sheets sheets;
+      MakeSheets(V, Vuv, outline, h, StripGap(h, gap), a4, sheets);
+      say("[INFO] This strip needs " + Plural(static_cast<int>(sheets.pages.size()), "page") +
+          " of A4: add -pieces, or write a .pdf, .svg or .dxf file");
     }
-    std::ostringstream page;
-    WriteCutoutPage(page, Vuv, outline);
-    std::string error;
-    if (!ReplaceFile(path, page.str(), error)) {
-      say("[ERROR] Cannot write the cutout to \"" + path + "\": " + error);
-      return false;
-    }
-    return true;
+    return false;
   }
 
   const auto fail = [&](const std::string& reason) {
