@@ -10,22 +10,6 @@
 
 namespace {
 
-// `text` with its comma as a decimal point, when it holds exactly one comma
-// and that between two digits: nobody means 18 by "18,85". Otherwise empty.
-std::string DecimalComma(const std::string& text)
-{
-  const size_t comma = text.find(',');
-  const auto digit = [&](size_t at) {
-    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
-  };
-  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos || comma == 0 ||
-      !digit(comma - 1) || !digit(comma + 1))
-    return "";
-  std::string point = text;
-  point[comma] = '.';
-  return point;
-}
-
 // atof's value of `text`, with a warning when text is not a number as a
 // whole (nothing numeric at its start, or something left after it). A
 // decimal comma is read as a point, with a warning that says so.

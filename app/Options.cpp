@@ -54,6 +54,21 @@ std::string Format(double value)
 
 } // namespace
 
+// Nobody means 18 by "18,85".
+std::string DecimalComma(const std::string& text)
+{
+  const size_t comma = text.find(',');
+  const auto digit = [&](size_t at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+  };
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos || comma == 0 ||
+      !digit(comma - 1) || !digit(comma + 1))
+    return "";
+  std::string point = text;
+  point[comma] = '.';
+  return point;
+}
+
 bool ReadPaper(const std::string& text, const std::string& option, SheetOptions& options, std::string& error)
 {
   const std::string name = Lower(text);

@@ -19,6 +19,10 @@ bool ReadOption(const std::string& arg, std::string& error);
 // with the reason in `error`, naming `option` (such as "-paper=b9").
 bool ReadPaper(const std::string& text, const std::string& option, SheetOptions& options, std::string& error);
 
+// `text` with its comma as a decimal point, when it holds exactly one comma
+// and that between two digits; otherwise "".
+std::string DecimalComma(const std::string& text);
+
 // The paper as a user names it: "A4", or "305x305 mm".
 std::string PaperName(const SheetOptions& options);
 
