@@ -29,10 +29,6 @@ double PolygonArea(const Eigen::MatrixX2d& P);
 // back from `b` to `a`, into `P`.
 void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P);
 
-// Convex hull of the points `P` into `hull`, counter-clockwise in x right,
-// y up terms, without repeated or collinear points.
-void ConvexHull(const Eigen::MatrixX2d& P, Eigen::MatrixX2d& hull);
-
 // A turn of the plane by `angle` (radians, clockwise on a y-down page)
 // followed by a shift by `shift`.
 struct Rigid {
@@ -49,18 +45,12 @@ void MoveRigid(const Eigen::MatrixX2d& P, const Rigid& motion, Eigen::MatrixX2d&
 // `piece` moved by `motion`, texts turned with it, in place.
 void MovePiece(const Rigid& motion, SheetPiece& piece);
 
-// How a convex hull lies best in a box: turned by `turn`, its bounding
+// How a piece lies best in a box: turned by `turn`, its bounding
 // rectangle runs from `low` and is `size` large.
 struct HullFit {
   Rigid turn;
   Eigen::Vector2d low = Eigen::Vector2d::Zero(), size = Eigen::Vector2d::Zero();
 };
-
-// Of the turns that put an edge of `hull` along the x axis, the one whose
-// bounding rectangle fits `box_width` x `box_height` (as is, or turned a
-// quarter) with the least area, into `fit`; or, when none fits, the least
-// area of all. Returns whether it fits. Rotating calipers: linear in the hull.
-bool FitHull(const Eigen::MatrixX2d& hull, double box_width, double box_height, HullFit& fit);
 
 // Whether a rectangle `size` fits `box_width` x `box_height`, turned or not.
 bool RectangleFits(const Eigen::Vector2d& size, double box_width, double box_height);
