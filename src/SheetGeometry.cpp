@@ -1,6 +1,5 @@
 #include "SheetGeometry.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cmath>
 
