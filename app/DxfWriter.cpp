@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dxflib/dl_dxf.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "SheetStyle.h"
+#include "TextLabels.h"
 
 namespace {
 
@@ -73,13 +75,58 @@ void WritePolyline(DL_Dxf& dxf, DL_WriterA& dw, const Placement& place, const Ei
   dxf.writePolylineEnd(dw);
 }
 
+// Adds `code_unit` as \U+XXXX, which R12 readers take for one UTF-16 unit.
+void AddUnicode(char32_t code_unit, std::string& out)
+{
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\\U+%04X", static_cast<unsigned>(code_unit));
+  out += buffer;
+}
+
+// `line`, one line of UTF-8 as SheetLine makes it, as DXF R12 readers read
+// the text of a TEXT entity, so that it prints as itself whatever the
+// reader's code page: ASCII as it is, every other character as \U+XXXX.
+// The three characters that begin the readers' codes are written so that
+// they print as themselves: a percent sign as %%% (else %%d, %%p, %%c
+// print as a degree, plus-minus and diameter sign), a caret as "^ " (else
+// ^J is read as a line feed) and a backslash as \U+005C (else \U+ and \M+
+// in a name start a character). Characters past U+FFFF, which four hex
+// digits cannot hold, become their two UTF-16 halves, each as \U+XXXX:
+// AutoCAD and the Qt-based readers, whose text is UTF-16, join them again.
+std::string DxfText(const std::string& line)
+{
+  std::string out;
+  for (size_t at = 0; at < line.size();) {
+    char32_t c = 0;
+    size_t length = 0;
+    const bool read = Utf8CharacterAt(line, at, c, length);
+    assert(read);
+    at += length;
+    if (c == '%')
+      out += "%%%";
+    else if (c == '^')
+      out += "^ ";
+    else if (c == '\\')
+      AddUnicode(c, out);
+    else if (c < 0x80)
+      out += static_cast<char>(c);
+    else if (c <= 0xFFFF)
+      AddUnicode(c, out);
+    else {
+      AddUnicode(0xD800 + ((c - 0x10000) >> 10), out);
+      AddUnicode(0xDC00 + ((c - 0x10000) & 0x3FF), out);
+    }
+  }
+  return out;
+}
+
 void WriteText(DL_Dxf& dxf, DL_WriterA& dw, const Placement& place, const SheetText& text)
 {
   const double x = place.X(text.at.x()), y = place.Y(text.at.y());
   // DXF sizes text by its capitals and turns it counterclockwise, in radians here.
   dxf.writeText(dw,
                 DL_TextData(x, y, 0, x, y, 0, text.size * sheet_style::cap_height, 1, 0, 0, 0,
-                            SheetLine(text.text), text_style, -text.angle * pi / 180),
+                            DxfText(SheetLine(text.text)), text_style, -text.angle * pi / 180),
                 OnLayer("MARKS"));
 }
 

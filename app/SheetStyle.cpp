@@ -1,6 +1,9 @@
 #include "SheetStyle.h"
 
+#include <cassert>
 #include <cmath>
+
+#include "TextLabels.h"
 
 namespace {
 
@@ -54,10 +57,24 @@ bool SheetsAreDrawable(const Sheets& sheets)
 
 std::string SheetLine(const std::string& text)
 {
-  std::string line = text;
-  for (char& c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      c = ' ';
+  // Cairo refuses text that is not UTF-8 and an XML parser stops at it, so
+  // the name's bytes are repaired before anything else looks at them.
+  const std::string valid = RepairedUtf8(text);
+  std::string line;
+  line.reserve(valid.size());
+  for (size_t at = 0; at < valid.size();) {
+    char32_t c = 0;
+    size_t length = 0;
+    const bool read = Utf8CharacterAt(valid, at, c, length);
+    assert(read);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+      line += ' '; // a space keeps the words on either side apart
+    else if (c == 0xFFFE || c == 0xFFFF)
+      line += kReplacementCharacter;
+    else
+      line.append(valid, at, length);
+    at += length;
+  }
   return line;
 }
 

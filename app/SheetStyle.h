@@ -36,8 +36,10 @@ constexpr double cap_height = 0.7;
 // before it draws anything.
 bool SheetsAreDrawable(const Sheets& sheets);
 
-// `text` as one line that every format can carry: control characters, which
-// would break a DXF or an XML file, become spaces.
+// `text` as one line of well-formed UTF-8 that every format can carry: each
+// byte that is not UTF-8 becomes U+FFFD, control characters (C0, DEL and C1),
+// which would break a DXF or an XML file, become spaces, and U+FFFE and
+// U+FFFF, which no XML file may hold, become U+FFFD.
 std::string SheetLine(const std::string& text);
 
 // Where page `index` (from 0) of `sheets` starts across a drawing that puts

@@ -32,6 +32,8 @@ std::string Hex(sheet_style::Colour colour)
   return buffer;
 }
 
+// `text` as XML character data or an attribute's value: one line of
+// well-formed UTF-8 with nothing that XML forbids, and its markup escaped.
 std::string Escaped(const std::string& text)
 {
   std::string escaped;
@@ -59,6 +61,13 @@ std::string Escaped(const std::string& text)
   return escaped;
 }
 
+// ` name="value"`, the value escaped: no attribute can break the XML,
+// whatever it is made from.
+std::string Attribute(const std::string& name, const std::string& value)
+{
+  return " " + name + "=\"" + Escaped(value) + "\"";
+}
+
 // The path data through the rows of `points`, closed back to the first when
 // `closed`.
 std::string PathData(const Eigen::MatrixX2d& points, bool closed)
@@ -73,15 +82,15 @@ std::string PathData(const Eigen::MatrixX2d& points, bool closed)
 
 void AddPath(const Eigen::MatrixX2d& points, bool closed, const std::string& attributes, std::string& out)
 {
-  out += "      <path d=\"" + PathData(points, closed) + "\"" + attributes + "/>\n";
+  out += "      <path" + Attribute("d", PathData(points, closed)) + attributes + "/>\n";
 }
 
 void AddText(const SheetText& text, std::string& out)
 {
   const std::string x = Number(text.at.x()), y = Number(text.at.y());
-  out += "        <text x=\"" + x + "\" y=\"" + y + "\" font-size=\"" + Number(text.size) + "\"";
+  out += "        <text" + Attribute("x", x) + Attribute("y", y) + Attribute("font-size", Number(text.size));
   if (text.angle != 0)
-    out += " transform=\"rotate(" + Number(text.angle) + " " + x + " " + y + ")\"";
+    out += Attribute("transform", "rotate(" + Number(text.angle) + " " + x + " " + y + ")");
   out += ">" + Escaped(text.text) + "</text>\n";
 }
 
@@ -89,9 +98,10 @@ void AddText(const SheetText& text, std::string& out)
 std::string LayerStart(const std::string& name, size_t n, sheet_style::Colour stroke)
 {
   const std::string id = std::to_string(n);
-  return "    <g id=\"" + name + "-" + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"" + name +
-         " page " + id + "\" fill=\"none\" stroke=\"" + Hex(stroke) + "\" stroke-width=\"" +
-         Number(sheet_style::line_width) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+  return "    <g" + Attribute("id", name + "-" + id) + Attribute("inkscape:groupmode", "layer") +
+         Attribute("inkscape:label", name + " page " + id) + Attribute("fill", "none") +
+         Attribute("stroke", Hex(stroke)) + Attribute("stroke-width", Number(sheet_style::line_width)) +
+         Attribute("stroke-linecap", "round") + Attribute("stroke-linejoin", "round") + ">\n";
 }
 
 void AddCutLayer(const SheetPage& page, size_t n, std::string& out)
@@ -106,10 +116,11 @@ void AddMarksLayer(const Sheets& sheets, const SheetPage& page, size_t n, std::s
 {
   using namespace sheet_style;
   out += LayerStart("marks", n, marks_colour);
-  out += "      <rect x=\"0\" y=\"0\" width=\"" + Number(sheets.page_width) + "\" height=\"" +
-         Number(sheets.page_height) + "\"/>\n";
-  const std::string fold = " stroke=\"" + Hex(fold_colour) + "\" stroke-dasharray=\"" + Number(fold_dash_on) +
-                           " " + Number(fold_dash_off) + "\"";
+  out += "      <rect" + Attribute("x", "0") + Attribute("y", "0") +
+         Attribute("width", Number(sheets.page_width)) + Attribute("height", Number(sheets.page_height)) +
+         "/>\n";
+  const std::string fold = Attribute("stroke", Hex(fold_colour)) +
+                           Attribute("stroke-dasharray", Number(fold_dash_on) + " " + Number(fold_dash_off));
   for (const SheetPiece& piece : page.pieces)
     for (const Eigen::MatrixX2d& line : piece.folds)
       AddPath(line, false, fold, out);
@@ -118,7 +129,8 @@ void AddMarksLayer(const Sheets& sheets, const SheetPage& page, size_t n, std::s
       AddPath(line, false, "", out);
   for (const Eigen::MatrixX2d& line : page.marks)
     AddPath(line, false, "", out);
-  out += "      <g fill=\"" + Hex(marks_colour) + "\" stroke=\"none\" font-family=\"sans-serif\">\n";
+  out += "      <g" + Attribute("fill", Hex(marks_colour)) + Attribute("stroke", "none") +
+         Attribute("font-family", "sans-serif") + ">\n";
   for (const SheetPiece& piece : page.pieces)
     for (const SheetText& text : piece.texts)
       AddText(text, out);
@@ -135,15 +147,15 @@ void WriteSvgSheets(const Sheets& sheets, std::string& content)
   const size_t pages = sheets.pages.size();
   const double width = PageLeft(sheets, pages - 1) + sheets.page_width;
   const std::string w = Number(width), h = Number(sheets.page_height);
-  std::string out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-      "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"" +
-      w + "mm\" height=\"" + h + "mm\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg" +
+                    Attribute("xmlns", "http://www.w3.org/2000/svg") +
+                    Attribute("xmlns:inkscape", "http://www.inkscape.org/namespaces/inkscape") +
+                    Attribute("version", "1.1") + Attribute("width", w + "mm") +
+                    Attribute("height", h + "mm") + Attribute("viewBox", "0 0 " + w + " " + h) + ">\n";
   for (size_t i = 0; i < pages; ++i) {
     const size_t n = i + 1;
-    out += "  <g id=\"page-" + std::to_string(n) + "\" transform=\"translate(" + Number(PageLeft(sheets, i)) +
-           ",0)\">\n";
+    out += "  <g" + Attribute("id", "page-" + std::to_string(n)) +
+           Attribute("transform", "translate(" + Number(PageLeft(sheets, i)) + ",0)") + ">\n";
     AddCutLayer(sheets.pages[i], n, out);
     AddMarksLayer(sheets, sheets.pages[i], n, out);
     out += "  </g>\n";

@@ -689,18 +689,6 @@ TEST_F(PrintedSheets, PostScriptIsOneDscDocumentThatSetsThePageSize)
   }
 }
 
-TEST(CairoSheets, TextThatIsNotUtf8FailsWithAReasonAndNoContent)
-{
-  Sheets sheets = TwoPages(210, 297);
-  sheets.pages[1].texts[0].text = "bad \xff\xfe byte";
-  for (const PrintFormat& format : print_formats) {
-    std::string content = "left over", error;
-    EXPECT_FALSE(format.write(sheets, content, error)) << format.name;
-    EXPECT_EQ(content, "") << format.name;
-    EXPECT_NE(error, "") << format.name;
-  }
-}
-
 // ----------------------------------------------------------------------------
 // DXF, read back with dxflib's reader.
 
