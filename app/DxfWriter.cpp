@@ -4,15 +4,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <dxflib/dl_dxf.h>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "SheetStyle.h"
+#include "SizeLimit.h"
 #include "TextLabels.h"
 
 namespace {
@@ -181,19 +180,60 @@ bool WriteDrawing(const Sheets& sheets, const std::string& path)
   return true;
 }
 
-// A new empty file only this process may read, in the temporary folder;
-// its path, or "" with the reason in `error`.
-std::string PrivateFile(std::string& error)
+// The whole of what the file `fd` holds; false with errno set when it
+// cannot be read.
+bool ReadWhole(int fd, std::string& content)
 {
-  const char* folder = std::getenv("TMPDIR");
-  std::string path = std::string(folder && *folder ? folder : "/tmp") + "/pelvanor-dxf-XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) {
-    error = std::string("cannot make a temporary file: ") + std::strerror(errno);
-    return "";
+  content.clear();
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    if (got == 0)
+      return true;
+    content.append(buffer, static_cast<size_t>(got));
+    at += got;
   }
+}
+
+// Draws `sheets` into `content` through dxflib; false with the reason in
+// `error` when it could not.
+bool DrawInMemory(const Sheets& sheets, std::string& content, std::string& error)
+{
+  // dxflib writes only to a file it opens by name. A file in memory, named
+  // through /proc, has no name in any folder, so no way the run ends (a
+  // signal, even SIGKILL) can leave it behind, and a full $TMPDIR cannot
+  // stop it.
+  const int fd = ::memfd_create("pelvanor-dxf", MFD_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot make the drawing's file in memory: ") + std::strerror(errno);
+    return false;
+  }
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  const bool opened = WriteDrawing(sheets, name);
+  const bool read = ReadWhole(fd, content);
+  const int saved = errno;
   ::close(fd);
-  return path;
+  if (!opened) {
+    error = "the DXF library cannot open its drawing in memory (" + name + ")";
+    return false;
+  }
+  if (!read) {
+    error = std::string("cannot read the drawing back: ") + std::strerror(saved);
+    return false;
+  }
+  // A write that fails leaves the drawing cut short, which dxflib does not
+  // report.
+  const std::string end = "\n  0\nEOF\n";
+  if (content.size() < end.size() || content.compare(content.size() - end.size(), end.size(), end)) {
+    error = "the DXF library could not write the whole drawing";
+    return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -201,26 +241,13 @@ std::string PrivateFile(std::string& error)
 bool WriteDxfSheets(const Sheets& sheets, std::string& content, std::string& error)
 {
   assert(SheetsAreDrawable(sheets));
-  content.clear();
-  // dxflib writes only to a file named by its path.
-  const std::string path = PrivateFile(error);
-  if (path.empty())
-    return false;
-  const bool written = WriteDrawing(sheets, path);
-  std::ostringstream out;
-  {
-    std::ifstream in(path, std::ios::binary);
-    out << in.rdbuf();
-  }
-  ::unlink(path.c_str());
-  std::string drawing = out.str();
-  // A full disk leaves the file cut short, which dxflib does not report.
-  const std::string end = "\n  0\nEOF\n";
-  if (!written || drawing.size() < end.size() ||
-      drawing.compare(drawing.size() - end.size(), end.size(), end)) {
-    error = "the DXF library could not write its temporary file";
-    return false;
-  }
-  content = std::move(drawing);
-  return true;
+  std::string drawing;
+  // The drawing's file counts against the file size limit as any file does,
+  // and dxflib says nothing of why a write failed.
+  bool reached = false;
+  const bool ok = WriteWithinSizeLimit([&] { return DrawInMemory(sheets, drawing, error); }, reached);
+  if (!ok && reached)
+    error = std::strerror(EFBIG);
+  content = ok ? std::move(drawing) : std::string();
+  return ok;
 }

@@ -4,10 +4,14 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <new>
 
 #include "SheetStyle.h"
+#include "SizeLimit.h"
 
 namespace {
 
@@ -123,15 +127,34 @@ double PointsDown(const Sheets& sheets)
   return sheets.page_height * points_per_mm;
 }
 
+// Runs `draw`, which makes a cairo surface writing to memory and draws on
+// it, so that a file size limit fails it with that reason: cairo says only
+// that a write failed ("error while writing to output stream"), not why.
+// Output: `error`, the reason when it fails. Returns what `draw` returned.
+bool DrawWithinSizeLimit(const std::function<bool()>& draw, std::string& error)
+{
+  bool reached = false;
+  const bool ok = WriteWithinSizeLimit(draw, reached);
+  if (!ok && reached)
+    error = std::strerror(EFBIG);
+  return ok;
+}
+
 } // namespace
 
 bool WritePdfSheets(const Sheets& sheets, std::string& content, std::string& error)
 {
   assert(SheetsAreDrawable(sheets));
   std::string out;
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(Append, &out, PointsAcross(sheets), PointsDown(sheets));
-  const bool ok = DrawSheets(surface, sheets, error);
+  // Cairo writes the PDF to memory alone; the guard keeps that so should a
+  // cairo of another version write a file meanwhile.
+  const bool ok = DrawWithinSizeLimit(
+      [&] {
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create_for_stream(Append, &out, PointsAcross(sheets), PointsDown(sheets));
+        return DrawSheets(surface, sheets, error);
+      },
+      error);
   content = ok ? std::move(out) : std::string();
   return ok;
 }
@@ -140,12 +163,21 @@ bool WritePostScriptSheets(const Sheets& sheets, std::string& content, std::stri
 {
   assert(SheetsAreDrawable(sheets));
   std::string out;
-  cairo_surface_t* surface =
-      cairo_ps_surface_create_for_stream(Append, &out, PointsAcross(sheets), PointsDown(sheets));
-  // Level 2 and no EPS: what every PostScript printer and spooler takes.
-  cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_2);
-  cairo_ps_surface_set_eps(surface, false);
-  const bool ok = DrawSheets(surface, sheets, error);
+  // Cairo's PostScript surface keeps the pages in a temporary file of its
+  // own until the document is finished, made by tmpfile() when the surface
+  // is: glibc opens it in /tmp with O_TMPFILE (whatever TMPDIR says), so it
+  // has no name that a signal could leave behind, but it counts against the
+  // file size limit as any file does.
+  const bool ok = DrawWithinSizeLimit(
+      [&] {
+        cairo_surface_t* surface =
+            cairo_ps_surface_create_for_stream(Append, &out, PointsAcross(sheets), PointsDown(sheets));
+        // Level 2 and no EPS: what every PostScript printer and spooler takes.
+        cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_2);
+        cairo_ps_surface_set_eps(surface, false);
+        return DrawSheets(surface, sheets, error);
+      },
+      error);
   content = ok ? std::move(out) : std::string();
   return ok;
 }

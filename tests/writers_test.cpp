@@ -933,7 +933,7 @@ TEST(DxfSheets, ControlCharactersInTextsBecomeSpaces)
   EXPECT_EQ(drawing.texts.size(), 10u) << "every text stays one entity";
 }
 
-// The temporary folder dxflib's file goes to, set for one test.
+// The temporary folder, set for one test: dxflib's file must not go there.
 class DxfTemporaryFile : public TempFolderTest {
 protected:
   void SetUp() override
@@ -964,13 +964,14 @@ TEST_F(DxfTemporaryFile, LeavesNothingBehind)
   EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir_ + "')\"").c_str()), 0) << "files left in " << dir_;
 }
 
-TEST_F(DxfTemporaryFile, FailsWithTheReasonWhenItCannotBeMade)
+TEST_F(DxfTemporaryFile, NeedsNoTemporaryFolder)
 {
+  // The drawing's file lives in memory, so a temporary folder that is
+  // missing (or full) does not stop it.
   ::setenv("TMPDIR", Path("missing").c_str(), 1);
-  std::string content = "left over", error;
-  EXPECT_FALSE(WriteDxfSheets(TwoPages(210, 297), content, error));
-  EXPECT_EQ(content, "");
-  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  std::string content, error;
+  EXPECT_TRUE(WriteDxfSheets(TwoPages(210, 297), content, error)) << error;
+  EXPECT_EQ(content, Dxf(TwoPages(210, 297)));
 }
 
 // ----------------------------------------------------------------------------
