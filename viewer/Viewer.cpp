@@ -328,7 +328,7 @@ void Viewer::resize(int window_width, int window_height, int framebuffer_width, 
   core.viewport = viewport;
   if (window_)
     glViewport(0, 0, framebuffer_width, framebuffer_height);
-  if (changed && window_ && callback_resize)
+  if (changed && callback_resize)
     callback_resize(*this, window_width, window_height, framebuffer_width, framebuffer_height);
 }
 

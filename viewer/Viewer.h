@@ -65,8 +65,8 @@ public:
   std::function<float(Viewer&)> callback_panel;
   static constexpr int max_panel_passes = 6;
 
-  // Called when the framebuffer changes size while the window is open,
-  // with core.viewport already set: the window's size in window units and
+  // Called when the framebuffer changes size (resize), with core.viewport
+  // already set: the window's size in window units and
   // the framebuffer's in pixels. Not called for the size the window opens
   // with, which callback_init finds in core.viewport. A program refits the
   // cameras of its views here.
@@ -119,9 +119,8 @@ public:
 
   // Input: a new size of the window (window units) and of its
   // framebuffer (pixels). Output: core.viewport and the pixel ratio that
-  // drags use set from it, and callback_resize called when the size
-  // changed and a window is open. Sizes of 0 (a minimised window) are
-  // ignored. GLFW's size events end here.
+  // drags use set from it, and callback_resize called when either changed.
+  // Sizes of 0 (a minimised window) are ignored. GLFW's size events end here.
   void resize(int window_width, int window_height, int framebuffer_width, int framebuffer_height);
 
   // Last cursor position seen by mouse_move, window coordinates.
