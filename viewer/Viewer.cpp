@@ -274,11 +274,22 @@ std::uint64_t Viewer::panel_pass()
   return panel_fingerprint(*ImGui::GetDrawData());
 }
 
+// ImGui 1.86 reads the buttons once a pass, keeping a press it missed for
+// the next one; a release that came with the press is seen a pass later.
+bool Viewer::panel_input_pending() const
+{
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int button = 0; button < 3; ++button)
+    if (io.MouseDown[button] != (glfwGetMouseButton(window_, button) == GLFW_PRESS))
+      return true;
+  return false;
+}
+
 std::uint64_t Viewer::lay_out_panel()
 {
   std::uint64_t last = panel_pass();
   // A layout like the one shown is settled already: that one was.
-  if (shown_any_ && last == shown_panel_)
+  if (shown_any_ && last == shown_panel_ && !panel_input_pending())
     return last;
   for (int pass = 1; pass < max_panel_passes; ++pass) {
     const std::uint64_t next = panel_pass();

@@ -148,6 +148,7 @@ private:
   // one's fingerprint (panel_fingerprint). The last pass is left rendered.
   std::uint64_t lay_out_panel();
   std::uint64_t panel_pass();
+  bool panel_input_pending() const;
   void open_panel();
   void close_panel();
   void update_viewport();

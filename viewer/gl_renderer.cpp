@@ -10,31 +10,42 @@ namespace meshview {
 
 namespace {
 
-const char* mesh_vertex_shader = R"(#version 150
+// The mesh shaders come in variants: colours per corner or one for all,
+// with or without a picture. A software rasterizer keeps every varying of
+// every triangle until the frame is drawn, so each variant passes on only
+// what it uses: colours given as one row are uniforms, and the eye-space
+// position is found again from the fragment's depth rather than carried.
+const char* mesh_vertex_shader = R"(
 uniform mat4 u_model_view;
 uniform mat4 u_proj;
 uniform mat3 u_normal_matrix;
 in vec3 a_position;
 in vec3 a_normal;
+out vec3 v_normal;
+#if PER_CORNER_COLOURS
 in vec3 a_ambient;
 in vec3 a_diffuse;
 in vec3 a_specular;
-in vec2 a_uv;
-out vec3 v_position;
-out vec3 v_normal;
 out vec3 v_ambient;
 out vec3 v_diffuse;
 out vec3 v_specular;
+#endif
+#if TEXTURED
+in vec2 a_uv;
 out vec2 v_uv;
+#endif
 void main()
 {
   vec4 p = u_model_view * vec4(a_position, 1.0);
-  v_position = p.xyz;
   v_normal = u_normal_matrix * a_normal;
+#if PER_CORNER_COLOURS
   v_ambient = a_ambient;
   v_diffuse = a_diffuse;
   v_specular = a_specular;
+#endif
+#if TEXTURED
   v_uv = a_uv;
+#endif
   gl_Position = u_proj * p;
 }
 )";
@@ -48,20 +59,31 @@ void main()
 // faces the viewer. A picture tints the material where it is shown: both
 // the lit and the ambient colour, so that it reads on the shadowed side
 // too, blended by its alpha so that clear parts show the plain material.
-const char* mesh_fragment_shader = R"(#version 150
+const char* mesh_fragment_shader = R"(
 uniform int u_wire;
 uniform int u_invert;
 uniform vec4 u_line_color;
 uniform int u_orthographic;
 uniform float u_shininess;
-uniform int u_show_texture;
-uniform sampler2D u_texture;
-in vec3 v_position;
+uniform mat4 u_inverse_proj;
+uniform vec4 u_viewport;
 in vec3 v_normal;
+#if PER_CORNER_COLOURS
 in vec3 v_ambient;
 in vec3 v_diffuse;
 in vec3 v_specular;
+#else
+uniform vec3 u_ambient;
+uniform vec3 u_diffuse;
+uniform vec3 u_specular;
+#define v_ambient u_ambient
+#define v_diffuse u_diffuse
+#define v_specular u_specular
+#endif
+#if TEXTURED
+uniform sampler2D u_texture;
 in vec2 v_uv;
+#endif
 out vec4 frag_color;
 void main()
 {
@@ -79,16 +101,21 @@ void main()
     n = vec3(0.0, 0.0, 1.0);
   }
   vec3 own_ambient = v_ambient, own_diffuse = v_diffuse;
-  if (u_show_texture == 1) {
-    // Pictures come top row first, so v runs against the rows.
-    vec4 t = texture(u_texture, vec2(v_uv.x, 1.0 - v_uv.y));
-    own_ambient = mix(own_ambient, own_ambient * t.rgb, t.a);
-    own_diffuse = mix(own_diffuse, own_diffuse * t.rgb, t.a);
-  }
+#if TEXTURED
+  // Pictures come top row first, so v runs against the rows.
+  vec4 t = texture(u_texture, vec2(v_uv.x, 1.0 - v_uv.y));
+  own_ambient = mix(own_ambient, own_ambient * t.rgb, t.a);
+  own_diffuse = mix(own_diffuse, own_diffuse * t.rgb, t.a);
+#endif
   bool normal_side = gl_FrontFacing != (u_invert == 1);
   vec3 ambient = normal_side ? own_ambient : mix(own_ambient, vec3(0.05, 0.08, 0.15), 0.7);
   vec3 base = normal_side ? own_diffuse : mix(own_diffuse, vec3(0.45, 0.6, 0.85), 0.7);
-  vec3 l = u_orthographic == 1 ? vec3(0.0, 0.0, 1.0) : normalize(-v_position);
+  vec3 l = vec3(0.0, 0.0, 1.0);
+  if (u_orthographic == 0) {
+    vec4 ndc = vec4(2.0 * (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw - 1.0, 2.0 * gl_FragCoord.z - 1.0, 1.0);
+    vec4 eye = u_inverse_proj * ndc;
+    l = normalize(-eye.xyz / eye.w);
+  }
   float diffuse = max(dot(n, l), 0.0);
   // With the light at the eye the half vector is the light direction itself.
   float specular = diffuse > 0.0 ? pow(diffuse, u_shininess) : 0.0;
@@ -97,7 +124,7 @@ void main()
 }
 )";
 
-const char* point_vertex_shader = R"(#version 150
+const char* point_vertex_shader = R"(
 uniform mat4 u_mvp;
 uniform float u_point_size;
 in vec3 a_position;
@@ -138,9 +165,10 @@ void main()
 const float shininess = 35.0f;
 
 // Output: shader id, or 0 with the compiler's log in error.
-GLuint compile_shader(GLenum type, const char* source, std::string& error)
+GLuint compile_shader(GLenum type, const std::string& text, std::string& error)
 {
   const GLuint shader = glCreateShader(type);
+  const char* source = text.c_str();
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
@@ -158,7 +186,7 @@ GLuint compile_shader(GLenum type, const char* source, std::string& error)
 
 // Inputs: sources and the attribute names in location order.
 // Output: linked program id, or 0 with the reason in error.
-GLuint link_program(const char* vertex_source, const char* fragment_source,
+GLuint link_program(const std::string& vertex_source, const std::string& fragment_source,
                     const std::vector<const char*>& attributes, std::string& error)
 {
   const GLuint vs = compile_shader(GL_VERTEX_SHADER, vertex_source, error);
@@ -356,6 +384,35 @@ void upload_texture(GlResources& gl, const TextureImage& image)
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// Corners drawn a slice at a time. A software rasterizer (Mesa's llvmpipe)
+// keeps every triangle it was given, with its plane equations and varyings,
+// some 250 bytes each, until its threads have rasterized it, and queues
+// what it is given faster than they draw: the whole mesh's worth, 430
+// bytes a face in all at two million faces. Waiting for the slice given
+// four slices before keeps some 33 MB in flight, 200 bytes a face in all,
+// for a frame some 15% slower there. A GPU waits only for work it had
+// queued anyway.
+const GLsizei draw_slice_corners = 3 << 15;
+const size_t slices_in_flight = 4;
+
+void draw_triangles_sliced(GLsizei corners)
+{
+  std::vector<GLsync> fences;
+  for (GLsizei first = 0; first < corners; first += draw_slice_corners) {
+    glDrawArrays(GL_TRIANGLES, first, std::min(draw_slice_corners, corners - first));
+    if (corners <= draw_slice_corners)
+      break;
+    if (fences.size() == slices_in_flight) {
+      glClientWaitSync(fences.front(), GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(10) * 1000 * 1000 * 1000);
+      glDeleteSync(fences.front());
+      fences.erase(fences.begin());
+    }
+    fences.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+  }
+  for (GLsync fence : fences)
+    glDeleteSync(fence);
+}
+
 void set_uniform(GLuint program, const char* name, const Eigen::Matrix4f& M)
 {
   glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, M.data());
@@ -365,16 +422,23 @@ void set_uniform(GLuint program, const char* name, const Eigen::Matrix4f& M)
 
 bool create_gl_resources(GlResources& gl, std::string& error)
 {
-  gl.mesh_program =
-      link_program(mesh_vertex_shader, mesh_fragment_shader,
-                   {"a_position", "a_normal", "a_ambient", "a_diffuse", "a_specular", "a_uv"}, error);
-  if (gl.mesh_program == 0)
-    return false;
-  gl.point_program =
-      link_program(point_vertex_shader, point_fragment_shader, {"a_position", "a_color"}, error);
+  for (int per_corner = 0; per_corner < 2; ++per_corner)
+    for (int textured = 0; textured < 2; ++textured) {
+      const std::string defines = "#version 150\n#define PER_CORNER_COLOURS " + std::to_string(per_corner) +
+                                  "\n#define TEXTURED " + std::to_string(textured) + "\n";
+      GLuint& program = gl.mesh_programs[per_corner][textured];
+      program =
+          link_program(defines + mesh_vertex_shader, defines + mesh_fragment_shader,
+                       {"a_position", "a_normal", "a_ambient", "a_diffuse", "a_specular", "a_uv"}, error);
+      if (program == 0)
+        return false;
+    }
+  gl.point_program = link_program(std::string("#version 150\n") + point_vertex_shader, point_fragment_shader,
+                                  {"a_position", "a_color"}, error);
   if (gl.point_program == 0)
     return false;
-  gl.line_program = link_program(point_vertex_shader, line_fragment_shader, {"a_position", "a_color"}, error);
+  gl.line_program = link_program(std::string("#version 150\n") + point_vertex_shader, line_fragment_shader,
+                                 {"a_position", "a_color"}, error);
   if (gl.line_program == 0)
     return false;
 
@@ -430,7 +494,9 @@ void destroy_gl_resources(GlResources& gl)
   glDeleteVertexArrays(3, arrays);
   glDeleteTextures(1, &gl.texture);
   // Deleting program 0 is a no-op, so partly created resources are fine.
-  glDeleteProgram(gl.mesh_program);
+  for (auto& row : gl.mesh_programs)
+    for (GLuint program : row)
+      glDeleteProgram(program);
   glDeleteProgram(gl.point_program);
   glDeleteProgram(gl.line_program);
   gl = GlResources();
@@ -515,37 +581,41 @@ void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio
   glDepthFunc(GL_LESS);
 
   if (gl.mesh_vertex_count > 0 && (core.show_faces || core.show_lines)) {
-    glUseProgram(gl.mesh_program);
-    set_uniform(gl.mesh_program, "u_model_view", model_view);
-    set_uniform(gl.mesh_program, "u_proj", proj);
-    const Eigen::Matrix3f normal_matrix = model_view.topLeftCorner<3, 3>().inverse().transpose();
-    glUniformMatrix3fv(glGetUniformLocation(gl.mesh_program, "u_normal_matrix"), 1, GL_FALSE,
-                       normal_matrix.data());
-    glUniform4fv(glGetUniformLocation(gl.mesh_program, "u_line_color"), 1, core.line_color.data());
-    glUniform1i(glGetUniformLocation(gl.mesh_program, "u_orthographic"), core.orthographic ? 1 : 0);
-    glUniform1i(glGetUniformLocation(gl.mesh_program, "u_invert"), core.invert_normals ? 1 : 0);
-    glUniform1f(glGetUniformLocation(gl.mesh_program, "u_shininess"), shininess);
     const bool textured = core.show_texture && gl.has_texture && gl.has_uv;
-    glUniform1i(glGetUniformLocation(gl.mesh_program, "u_show_texture"), textured ? 1 : 0);
-    glUniform1i(glGetUniformLocation(gl.mesh_program, "u_texture"), 0);
+    const bool per_corner =
+        !(gl.held.uniform[ambient] && gl.held.uniform[diffuse] && gl.held.uniform[specular]);
+    const GLuint program = gl.mesh_programs[per_corner][textured];
+    glUseProgram(program);
+    set_uniform(program, "u_model_view", model_view);
+    set_uniform(program, "u_proj", proj);
+    set_uniform(program, "u_inverse_proj", proj.inverse());
+    glUniform4fv(glGetUniformLocation(program, "u_viewport"), 1, core.viewport.data());
+    const Eigen::Matrix3f normal_matrix = model_view.topLeftCorner<3, 3>().inverse().transpose();
+    glUniformMatrix3fv(glGetUniformLocation(program, "u_normal_matrix"), 1, GL_FALSE, normal_matrix.data());
+    glUniform4fv(glGetUniformLocation(program, "u_line_color"), 1, core.line_color.data());
+    glUniform1i(glGetUniformLocation(program, "u_orthographic"), core.orthographic ? 1 : 0);
+    glUniform1i(glGetUniformLocation(program, "u_invert"), core.invert_normals ? 1 : 0);
+    glUniform1f(glGetUniformLocation(program, "u_shininess"), shininess);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textured ? gl.texture : 0);
-    // Colours given as one row are constant attributes, current-context state
-    // that the panel's drawing may have changed since the last frame.
-    for (Material m : {ambient, diffuse, specular})
+    const char* colour_names[3] = {"u_ambient", "u_diffuse", "u_specular"};
+    for (Material m : {ambient, diffuse, specular}) {
+      glUniform3fv(glGetUniformLocation(program, colour_names[m]), 1, gl.held.colour[m].data());
+      // Colours given as one row beside others per corner are constant
+      // attributes, context state that the panel's drawing may have changed.
       if (gl.held.uniform[m])
         glVertexAttrib3fv(a_ambient + m, gl.held.colour[m].data());
-    if (!gl.has_uv)
-      glVertexAttrib2f(a_uv, 0.0f, 0.0f);
+    }
     glBindVertexArray(gl.mesh_vao);
-    const GLint wire = glGetUniformLocation(gl.mesh_program, "u_wire");
+    const GLint wire = glGetUniformLocation(program, "u_wire");
     if (core.show_faces) {
       // Pushing the faces back lets the wireframe and the points on the
       // surface win the depth test.
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.0f, 1.0f);
       glUniform1i(wire, 0);
-      glDrawArrays(GL_TRIANGLES, 0, gl.mesh_vertex_count);
+      draw_triangles_sliced(gl.mesh_vertex_count);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
     if (core.show_lines) {
@@ -553,7 +623,7 @@ void draw_scene(const GlResources& gl, const ViewerCore& core, float pixel_ratio
       // Wider lines are an error in a forward-compatible context.
       glLineWidth(std::min(1.0f, std::max(core.line_width, 0.01f)));
       glUniform1i(wire, 1);
-      glDrawArrays(GL_TRIANGLES, 0, gl.mesh_vertex_count);
+      draw_triangles_sliced(gl.mesh_vertex_count);
       glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
   }

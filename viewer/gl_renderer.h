@@ -13,7 +13,8 @@
 namespace meshview {
 
 struct GlResources {
-  GLuint mesh_program = 0;
+  // Variants of the mesh program: [per-corner colours][textured].
+  GLuint mesh_programs[2][2] = {{0, 0}, {0, 0}};
   GLuint point_program = 0;
   GLuint line_program = 0;
   GLuint mesh_vao = 0;
