@@ -142,6 +142,24 @@ void ViewerData::set_normals(const Eigen::MatrixXd& N)
   dirty |= DIRTY_NORMAL;
 }
 
+namespace {
+
+template <class Matrix> std::size_t bytes_of(const Matrix& M)
+{
+  return sizeof(typename Matrix::Scalar) * static_cast<std::size_t>(M.size());
+}
+
+} // namespace
+
+std::size_t ViewerData::bytes_held() const
+{
+  return bytes_of(V) + bytes_of(F) + bytes_of(F_normals) + bytes_of(V_normals) + bytes_of(F_normals_corner) +
+         bytes_of(V_material_ambient) + bytes_of(V_material_diffuse) + bytes_of(V_material_specular) +
+         bytes_of(points) + bytes_of(lines) + bytes_of(uv) + texture.rgba.size() + bytes_of(spare_V_) +
+         bytes_of(spare_F_) + bytes_of(spare_F_normals_corner_) + bytes_of(spare_uv_) +
+         bytes_of(spare_points_);
+}
+
 void ViewerData::set_uv(const Eigen::MatrixXd& UV)
 {
   const Eigen::Index rows = UV.rows();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -120,6 +121,10 @@ struct ViewerData {
   // stays. A picture larger than GL can hold is shrunk when it is uploaded
   // (box_downsample); the data keeps it as given.
   void set_texture(int width, int height, std::vector<std::uint8_t> rgba);
+
+  // Output: the bytes of storage the data holds, what clear() kept for
+  // reuse included; the matrices' own bookkeeping left out.
+  std::size_t bytes_held() const;
 
 private:
   // What clear() kept for reuse; empty otherwise.

@@ -56,4 +56,18 @@ unsigned int buffers_to_fill(const ViewerData& data, const HeldBuffers& held)
   return bits;
 }
 
+std::size_t gl_buffer_bytes(const ViewerData& data)
+{
+  const Eigen::Index corners = 3 * data.F.rows();
+  Eigen::Index floats_per_corner = 3 + 3; // position, normal
+  for (Material m : {ambient, diffuse, specular}) {
+    Eigen::RowVector3f colour;
+    if (!uniform_colour(material_colours(data, m), data.V.rows(), m, colour))
+      floats_per_corner += 3;
+  }
+  if (data.uv.rows() > 0 && (data.uv.rows() == data.V.rows() || data.uv.rows() == corners))
+    floats_per_corner += 2;
+  return sizeof(float) * static_cast<std::size_t>(corners * floats_per_corner);
+}
+
 } // namespace meshview

@@ -4,6 +4,7 @@
 // that the choice needs no context and the viewer can tell, before drawing,
 // whether the picture changed at all.
 #include <array>
+#include <cstddef>
 
 #include <Eigen/Core>
 
@@ -41,5 +42,11 @@ bool uniform_colour(const Eigen::MatrixXd& C, Eigen::Index vertex_count, Materia
 // per-corner copy is added. Beyond that renewal nothing is filled that
 // data.dirty does not name.
 unsigned int buffers_to_fill(const ViewerData& data, const HeldBuffers& held);
+
+// Input: data. Output: the bytes the mesh's GL buffers hold once it is
+// uploaded: floats per corner for the positions and normals, for each
+// material given per vertex, and for texture coordinates that fit; the
+// picture not included (its size depends on the driver's limit).
+std::size_t gl_buffer_bytes(const ViewerData& data);
 
 } // namespace meshview

@@ -85,4 +85,32 @@ TEST_F(Uploaded, ColoursOfAWrongSizeDrawTheFallbackAsAConstant)
   EXPECT_EQ(colour, Eigen::RowVector3f(0.8f, 0.8f, 0.8f));
 }
 
+TEST_F(Uploaded, GlBytesCountPositionsNormalsAndWhatIsGivenPerVertex)
+{
+  // Six corners of 4-byte floats: positions and normals only while the
+  // colours are one row each.
+  EXPECT_EQ(meshview::gl_buffer_bytes(data), 6u * 4 * 6);
+  data.set_colors(Eigen::MatrixXd::Ones(4, 3)); // diffuse and ambient per vertex
+  data.set_uv(Eigen::MatrixXd::Zero(6, 2));
+  EXPECT_EQ(meshview::gl_buffer_bytes(data), 6u * 4 * (6 + 6 + 2));
+}
+
+TEST(BytesHeld, CountsEveryMatrixAndWhatClearKept)
+{
+  ViewerData data;
+  const Eigen::MatrixXd V = Eigen::MatrixXd::Random(10, 3);
+  Eigen::MatrixXi F(8, 3);
+  for (int i = 0; i < 8; ++i)
+    F.row(i) << i, i + 1, i + 2;
+  data.set_mesh(V, F);
+  data.set_normals(Eigen::MatrixXd::Random(24, 3));
+  data.set_uv(Eigen::MatrixXd::Random(10, 2));
+  data.set_texture(2, 1, std::vector<std::uint8_t>(8, 0));
+  const size_t colours = 3 * 3 * sizeof(double);
+  const size_t held = 30 * 8 + 24 * 4 + 72 * 8 + 20 * 4 + 8 + colours;
+  EXPECT_EQ(data.bytes_held(), held);
+  data.clear(); // keeps the vertices, faces, corner normals and uv for reuse, the picture too
+  EXPECT_EQ(data.bytes_held(), held - colours);
+}
+
 } // namespace
