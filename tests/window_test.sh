@@ -38,7 +38,7 @@ die() {
   exit 1
 }
 
-for tool in Xvfb xdotool /usr/bin/import /usr/bin/convert /usr/bin/compare; do
+for tool in Xvfb xdotool /usr/bin/import /usr/bin/convert /usr/bin/compare /usr/bin/identify; do
   command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps installs it)"
 done
 
@@ -82,26 +82,62 @@ written_at_start=no
 [ -s "$work/design.svg" ] && written_at_start=yes
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
 
-shot() {  # shot FILE: the window's picture as a PNG
+shot() {  # shot FILE: the window's picture as a PNG, whatever it shows now
   /usr/bin/import -silent -window "$window" "$1" 2>/dev/null
-}
-# Share of the picture that is not white, in parts per thousand.
-ink() {
-  /usr/bin/convert "$1" -colorspace Gray -threshold 99% -format '%[fx:round((1-mean)*1000)]' info:
 }
 # Pixels that differ between two pictures.
 changed() {
   /usr/bin/compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1
 }
+# A settled picture: two grabs in a row alike, so never a frame the window
+# shows only on its way to the next one.
+settled_shot() {  # settled_shot FILE
+  local previous="$work/previous_grab.png"
+  shot "$previous" || return 1
+  for _ in $(seq 600); do
+    sleep 0.05
+    shot "$1" || return 1
+    [ "$(/usr/bin/compare -metric AE "$previous" "$1" null: 2>&1 | cut -d' ' -f1)" = 0 ] && return 0
+    cp "$1" "$previous"
+  done
+  return 1
+}
+# Share of the picture that is not white, in parts per thousand.
+ink() {
+  /usr/bin/convert "$1" -colorspace Gray -threshold 99% -format '%[fx:round((1-mean)*1000)]' info:
+}
 corner_is_white() {
   [ "$(/usr/bin/convert "$1" -format '%[pixel:p{2,2}]' info:)" = "srgb(255,255,255)" ] ||
     [ "$(/usr/bin/convert "$1" -format '%[pixel:p{2,2}]' info:)" = "white" ]
 }
-# Takes pictures until the window shows something else than BEFORE.
+# The panel along the right edge, light grey, not the white background.
+panel_is_drawn() {
+  local p
+  p=$(/usr/bin/convert "$1" -format '%[pixel:p{1270,300}]' info:)
+  [ "$p" != "srgb(255,255,255)" ] && [ "$p" != "white" ] && [ "$p" != "black" ] && [ "$p" != "srgb(0,0,0)" ]
+}
+# The panel's left edge: along row 30, below its title, the first column of
+# the run of coloured pixels that reaches the right edge of the window. The
+# panel's text changes as the facts come in; the scene left of it is what
+# the checks of the scene compare.
+panel_left() {  # panel_left PICTURE
+  /usr/bin/convert "$1" -crop "x1+0+30" +repage -depth 8 txt:- |
+    awk -F'[ ,:()]+' 'NR > 1 { white[$1] = ($3 >= 250 && $4 >= 250 && $5 >= 250); if ($1 > last) last = $1 }
+      END { left = last + 1; for (x = last; x >= 0 && !white[x]; x--) left = x; print left }'
+}
+scene() {  # scene PICTURE OUT: the part of the window the panel leaves free
+  /usr/bin/convert "$1" -crop "${free_width}x${window_height}+0+0" +repage "$2"
+}
+# Pixels of the scene that differ between two pictures.
+scene_changed() {  # scene_changed PICTURE PICTURE
+  scene "$1" "$work/scene_a.png"
+  scene "$2" "$work/scene_b.png"
+  changed "$work/scene_a.png" "$work/scene_b.png"
+}
+# Takes settled pictures until the scene differs from the one in BEFORE.
 shot_after_change() {  # shot_after_change BEFORE AFTER
   for _ in $(seq 600); do
-    shot "$2"
-    [ "$(changed "$1" "$2")" -gt 500 ] && return 0
+    settled_shot "$2" && [ "$(scene_changed "$1" "$2")" -gt 500 ] && return 0
     sleep 0.1
   done
   return 1
@@ -114,19 +150,19 @@ wait_for_line() {  # wait_for_line TEXT
   return 1
 }
 
-# The panel along the right edge, light grey, not the white background.
-panel_is_drawn() {
-  local p
-  p=$(/usr/bin/convert "$1" -format '%[pixel:p{1270,300}]' info:)
-  [ "$p" != "srgb(255,255,255)" ] && [ "$p" != "white" ] && [ "$p" != "black" ] && [ "$p" != "srgb(0,0,0)" ]
-}
 # The first frames: the strip on a white background, and the panel. A window
 # shows black until its first frame is drawn, which takes a while under a
 # sanitizer.
 for _ in $(seq 600); do
-  shot "$work/strip.png" && corner_is_white "$work/strip.png" && panel_is_drawn "$work/strip.png" && break
+  settled_shot "$work/strip.png" && corner_is_white "$work/strip.png" && panel_is_drawn "$work/strip.png" && break
   sleep 0.1
 done
+read -r window_width window_height < <(/usr/bin/identify -format '%w %h' "$work/strip.png")
+panel_at=$(panel_left "$work/strip.png")
+# A column to spare beside the panel's border.
+free_width=$((panel_at - 2))
+check "the panel stands at the right edge (from x = $panel_at of $window_width)" \
+  test "$panel_at" -gt "$((window_width / 2))" -a "$panel_at" -lt "$((window_width - 100))"
 check "the background is white" corner_is_white "$work/strip.png"
 check "the panel is drawn" panel_is_drawn "$work/strip.png"
 strip_ink=$(ink "$work/strip.png")
@@ -136,8 +172,8 @@ xdotool key --window "$window" q
 check "q shows the flat layout" shot_after_change "$work/strip.png" "$work/flat.png"
 xdotool key --window "$window" q
 check "q again shows the strip" shot_after_change "$work/flat.png" "$work/again.png"
-back=$(changed "$work/strip.png" "$work/again.png")
-check "the strip comes back as it was ($back pixels differ)" test "$back" -lt 200
+back=$(scene_changed "$work/strip.png" "$work/again.png")
+check "the strip comes back as it was ($back pixels of the scene differ)" test "$back" -lt 200
 
 xdotool key --window "$window" 1
 check "1 prints r1 = 3.1" wait_for_line "r1 = 3.1"
@@ -195,31 +231,27 @@ panel_lets_go() {
 check "after a click into the scene the keys work again" wait_until panel_lets_go
 
 # R frames the flat layout in the part of the window the panel leaves free.
-shot "$work/wound.png"
+settled_shot "$work/wound.png"
 xdotool key --window "$window" q
 shot_after_change "$work/wound.png" "$work/before_fit.png"
 xdotool key --window "$window" R
 # The panel may still be filling in its facts, so the test waits for the
 # scene itself to be framed, not for any change of the picture.
-free_width=900
-scene() {  # scene PICTURE OUT: the part of the window the panel leaves free
-  /usr/bin/convert "$1" -crop "${free_width}x800+0+0" +repage "$2"
-}
 framed() {
-  shot "$work/fitted.png"
-  read -r fw fh fx fy < <(/usr/bin/convert "$work/fitted.png" -crop "${free_width}x800+0+0" +repage -fuzz 3% \
-    -trim -format '%w %h %X %Y' info: | tr -d '+')
-  { [ "$((fw * 100 / free_width))" -ge 60 ] || [ "$((fh * 100 / 800))" -ge 60 ]; } &&
-    [ "$fx" -gt 0 ] && [ "$fy" -gt 0 ] && [ "$((fx + fw))" -lt "$free_width" ] && [ "$((fy + fh))" -lt 800 ]
+  settled_shot "$work/fitted.png" || return 1
+  read -r fw fh fx fy < <(/usr/bin/convert "$work/fitted.png" -crop "${free_width}x${window_height}+0+0" +repage \
+    -fuzz 3% -trim -format '%w %h %X %Y' info: | tr -d '+')
+  { [ "$((fw * 100 / free_width))" -ge 60 ] || [ "$((fh * 100 / window_height))" -ge 60 ]; } &&
+    [ "$fx" -gt 0 ] && [ "$fy" -gt 0 ] && [ "$((fx + fw))" -lt "$free_width" ] &&
+    [ "$((fy + fh))" -lt "$window_height" ]
 }
 wait_until framed
-check "R frames the flat layout (${fw}x${fh} at $fx,$fy)" test "$((fw * 100 / free_width))" -ge 60 -o "$((fh * 100 / 800))" -ge 60
-check "none of it is cut off at the edges" test "$fx" -gt 0 -a "$fy" -gt 0 -a "$((fx + fw))" -lt "$free_width" -a "$((fy + fh))" -lt 800
-scene "$work/fitted.png" "$work/fitted_scene.png"
+check "R frames the flat layout (${fw}x${fh} at $fx,$fy)" \
+  test "$((fw * 100 / free_width))" -ge 60 -o "$((fh * 100 / window_height))" -ge 60
+check "none of it is cut off at the edges" \
+  test "$fx" -gt 0 -a "$fy" -gt 0 -a "$((fx + fw))" -lt "$free_width" -a "$((fy + fh))" -lt "$window_height"
 shaded_changed() {
-  shot "$work/flat_shaded.png"
-  scene "$work/flat_shaded.png" "$work/shaded_scene.png"
-  [ "$(changed "$work/fitted_scene.png" "$work/shaded_scene.png")" -gt 500 ]
+  settled_shot "$work/flat_shaded.png" && [ "$(scene_changed "$work/fitted.png" "$work/flat_shaded.png")" -gt 500 ]
 }
 xdotool key --window "$window" F
 check "F changes the shading of the scene" wait_until shaded_changed

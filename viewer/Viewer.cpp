@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "camera.h"
+#include "panel_fingerprint.h"
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -36,7 +37,9 @@ void print_error_line(const std::string& text)
 
 } // namespace
 
-// Forwards GLFW's C callbacks to the Viewer stored as the window's user pointer.
+// Forwards GLFW's C callbacks to the Viewer stored as the window's user
+// pointer. None of them draws: the loop looks after every batch of events
+// whether the picture changed.
 struct GlfwEvents {
   static Viewer& viewer(GLFWwindow* window)
   {
@@ -45,7 +48,6 @@ struct GlfwEvents {
   static void key(GLFWwindow* window, int key, int, int action, int mods)
   {
     Viewer& v = viewer(window);
-    v.frames_to_settle_ = 3;
     v.last_modifiers_ = mods & kept_modifiers;
     // Auto-repeat is dropped so that callback_key_down sees each press once.
     if (action == GLFW_PRESS)
@@ -56,13 +58,11 @@ struct GlfwEvents {
   static void character(GLFWwindow* window, unsigned int codepoint)
   {
     Viewer& v = viewer(window);
-    v.frames_to_settle_ = 3;
     v.key_pressed(codepoint, v.last_modifiers_);
   }
   static void mouse_button(GLFWwindow* window, int button, int action, int mods)
   {
     Viewer& v = viewer(window);
-    v.frames_to_settle_ = 3;
     if (action == GLFW_PRESS)
       v.mouse_down(button, mods);
     else if (action == GLFW_RELEASE)
@@ -70,15 +70,15 @@ struct GlfwEvents {
   }
   static void cursor(GLFWwindow* window, double x, double y)
   {
-    viewer(window).frames_to_settle_ = 3;
     viewer(window).mouse_move(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
   }
   static void scroll(GLFWwindow* window, double, double dy)
   {
-    viewer(window).frames_to_settle_ = 3;
     viewer(window).mouse_scroll(static_cast<float>(dy));
   }
   static void framebuffer_size(GLFWwindow* window, int, int) { viewer(window).update_viewport(); }
+  // The window system lost what the window showed (uncovered, mapped).
+  static void refresh(GLFWwindow* window) { viewer(window).request_redraw(); }
 };
 
 Viewer::Viewer()
@@ -154,35 +154,70 @@ bool Viewer::launch(bool resizable, bool fullscreen)
   glfwSetCursorPosCallback(window_, GlfwEvents::cursor);
   glfwSetScrollCallback(window_, GlfwEvents::scroll);
   glfwSetFramebufferSizeCallback(window_, GlfwEvents::framebuffer_size);
-  update_viewport();
+  glfwSetWindowRefreshCallback(window_, GlfwEvents::refresh);
+  {
+    // The size the window opens with is no resize: callback_init sees it.
+    const auto resize_callback = std::move(callback_resize);
+    callback_resize = nullptr;
+    update_viewport();
+    callback_resize = std::move(resize_callback);
+  }
   // After the viewer's own callbacks, which ImGui's then call in turn.
   if (callback_panel)
     open_panel();
 
   // The buffers are new, so everything must be uploaded whatever was drawn before.
-  data.dirty = ViewerData::DIRTY_ALL;
+  data.dirty = ViewerData::DIRTY_ALL | ViewerData::DIRTY_TEXTURE;
   core.align_camera_center(data.V);
   print_usage();
   if (callback_init)
     callback_init(*this);
-  // ImGui sizes a new window over its first frames.
-  frames_to_settle_ = 3;
+  shown_any_ = false;
+  {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    can_wake_ = true;
+  }
 
   while (!glfwWindowShouldClose(window_)) {
-    draw_frame();
-    glfwSwapBuffers(window_);
-    // Data the panel changed during the frame is drawn in the next one.
-    if (data.dirty != ViewerData::DIRTY_NONE)
-      frames_to_settle_ = std::max(frames_to_settle_, 1);
-    if (core.is_animating || (panel_open_ && frames_to_settle_ > 0)) {
-      frames_to_settle_ = std::max(0, frames_to_settle_ - 1);
+    // After a frame the loop looks once more before it sleeps: a callback
+    // may change what it shows in answer to the frame before.
+    if (next_frame() || core.is_animating) {
       glfwPollEvents();
     } else {
+      if (callback_idle)
+        callback_idle(*this);
       glfwWaitEvents();
     }
   }
 
   close_window();
+  return true;
+}
+
+void Viewer::request_redraw()
+{
+  redraw_requested_ = true;
+  std::lock_guard<std::mutex> lock(wake_mutex_);
+  if (can_wake_)
+    glfwPostEmptyEvent();
+}
+
+bool Viewer::next_frame()
+{
+  const bool background_only = callback_pre_draw && callback_pre_draw(*this);
+  const std::uint64_t panel = panel_open_ ? lay_out_panel() : 0;
+  const bool scene_changed = !background_only && buffers_to_fill(data, gl_->held) != ViewerData::DIRTY_NONE;
+  const bool requested = redraw_requested_.exchange(false);
+  if (shown_any_ && !requested && !core.is_animating && !scene_changed && panel == shown_panel_ &&
+      background_only == shown_background_only_ && same_picture(core, shown_core_))
+    return false;
+  draw_frame(background_only);
+  glfwSwapBuffers(window_);
+  ++frames_drawn_;
+  shown_any_ = true;
+  shown_background_only_ = background_only;
+  shown_panel_ = panel;
+  shown_core_ = core;
   return true;
 }
 
@@ -192,6 +227,9 @@ void Viewer::open_panel()
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr; // no imgui.ini left in the user's folder
+  // The loop draws only on change, so a blinking cursor would stop at
+  // random in either phase; a steady one is always seen.
+  io.ConfigInputTextCursorBlink = false;
   float x_scale = 1.0f, y_scale = 1.0f;
   glfwGetWindowContentScale(window_, &x_scale, &y_scale);
   // The content scale is in framebuffer pixels; ImGui draws in window units.
@@ -217,25 +255,57 @@ void Viewer::close_panel()
   panel_wants_mouse = panel_wants_keyboard = false;
 }
 
-void Viewer::draw_panel()
+std::uint64_t Viewer::panel_pass()
 {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  // Passes follow each other within microseconds; ImGui needs time to pass.
+  ImGuiIO& io = ImGui::GetIO();
+  io.DeltaTime = std::max(io.DeltaTime, 1e-6f);
   ImGui::NewFrame();
   const float covered = callback_panel(*this);
   core.covered_right = std::max(0.0f, covered) * pixel_ratio_;
   // Read within the frame, after the panel's items: a field activated by
   // this frame's click already holds the keyboard for the next key.
-  const ImGuiIO& io = ImGui::GetIO();
   panel_wants_mouse =
       io.WantCaptureMouse || ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) || ImGui::IsAnyItemActive();
   panel_wants_keyboard = io.WantCaptureKeyboard || io.WantTextInput || ImGui::IsAnyItemActive();
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  return panel_fingerprint(*ImGui::GetDrawData());
+}
+
+// ImGui 1.86 reads the buttons once a pass, keeping a press it missed for
+// the next one; a release that came with the press is seen a pass later.
+bool Viewer::panel_input_pending() const
+{
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int button = 0; button < 3; ++button)
+    if (io.MouseDown[button] != (glfwGetMouseButton(window_, button) == GLFW_PRESS))
+      return true;
+  return false;
+}
+
+std::uint64_t Viewer::lay_out_panel()
+{
+  std::uint64_t last = panel_pass();
+  // A layout like the one shown is settled already: that one was.
+  if (shown_any_ && last == shown_panel_ && !panel_input_pending())
+    return last;
+  for (int pass = 1; pass < max_panel_passes; ++pass) {
+    const std::uint64_t next = panel_pass();
+    if (next == last)
+      break;
+    last = next;
+  }
+  return last;
 }
 
 void Viewer::close_window()
 {
+  {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    can_wake_ = false;
+  }
   close_panel();
   if (gl_) {
     destroy_gl_resources(*gl_);
@@ -253,27 +323,41 @@ void Viewer::update_viewport()
   int fb_width = 0, fb_height = 0, win_width = 0, win_height = 0;
   glfwGetFramebufferSize(window_, &fb_width, &fb_height);
   glfwGetWindowSize(window_, &win_width, &win_height);
-  // A minimised window reports zero; keep the last sizes rather than divide by it.
-  if (fb_width <= 0 || fb_height <= 0 || win_width <= 0)
-    return;
-  pixel_ratio_ = static_cast<float>(fb_width) / static_cast<float>(win_width);
-  core.viewport << 0.0f, 0.0f, static_cast<float>(fb_width), static_cast<float>(fb_height);
-  glViewport(0, 0, fb_width, fb_height);
+  resize(win_width, win_height, fb_width, fb_height);
 }
 
-void Viewer::draw_frame()
+void Viewer::resize(int window_width, int window_height, int framebuffer_width, int framebuffer_height)
+{
+  // A minimised window reports zero; keep the last sizes rather than divide by it.
+  if (framebuffer_width <= 0 || framebuffer_height <= 0 || window_width <= 0 || window_height <= 0)
+    return;
+  const Eigen::Vector4f viewport(0.0f, 0.0f, static_cast<float>(framebuffer_width),
+                                 static_cast<float>(framebuffer_height));
+  const float ratio = static_cast<float>(framebuffer_width) / static_cast<float>(window_width);
+  const bool changed = viewport != core.viewport || ratio != pixel_ratio_;
+  pixel_ratio_ = ratio;
+  core.viewport = viewport;
+  if (window_)
+    glViewport(0, 0, framebuffer_width, framebuffer_height);
+  if (changed && callback_resize)
+    callback_resize(*this, window_width, window_height, framebuffer_width, framebuffer_height);
+}
+
+void Viewer::draw_frame(bool background_only)
 {
   const Eigen::Vector4f& bg = core.background_color;
   glClearColor(bg(0), bg(1), bg(2), bg(3));
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!(callback_pre_draw && callback_pre_draw(*this))) {
+  if (!background_only) {
     upload_dirty_data(*gl_, data, core);
     draw_scene(*gl_, core, pixel_ratio_);
   }
   if (callback_post_draw)
     callback_post_draw(*this);
+  // The panel was laid out before the frame was known to be needed; only
+  // its drawing is left.
   if (panel_open_)
-    draw_panel();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void Viewer::fit_view()
@@ -338,9 +422,8 @@ bool Viewer::key_pressed(unsigned int unicode_char, int modifiers)
     core.is_animating = !core.is_animating;
     return true;
   case 'i':
-    // The flip happens when the normals are uploaded; the data keeps its own.
+    // Only the shader's tint follows: the normals drawn stay as they are.
     core.invert_normals = !core.invert_normals;
-    data.dirty |= ViewerData::DIRTY_NORMAL;
     return true;
   case 'f':
     core.face_based = !core.face_based;

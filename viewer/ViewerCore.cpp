@@ -82,6 +82,45 @@ void ViewerCore::fit_view(const Eigen::MatrixXd& X)
   camera_zoom = 1.0f;
 }
 
+bool operator==(const Camera& a, const Camera& b)
+{
+  return a.trackball_angle.coeffs() == b.trackball_angle.coeffs() && a.zoom == b.zoom &&
+         a.translation == b.translation && a.base_zoom == b.base_zoom &&
+         a.base_translation == b.base_translation && a.orthographic == b.orthographic;
+}
+
+bool operator!=(const Camera& a, const Camera& b)
+{
+  return !(a == b);
+}
+
+bool same_picture(const ViewerCore& a, const ViewerCore& b)
+{
+  return a.background_color == b.background_color && a.line_color == b.line_color &&
+         a.show_lines == b.show_lines && a.show_faces == b.show_faces && a.depth_test == b.depth_test &&
+         a.invert_normals == b.invert_normals && a.face_based == b.face_based &&
+         a.show_texture == b.show_texture && a.point_size == b.point_size && a.line_width == b.line_width &&
+         a.camera() == b.camera() && a.camera_view_angle == b.camera_view_angle &&
+         a.camera_dnear == b.camera_dnear && a.camera_dfar == b.camera_dfar && a.camera_eye == b.camera_eye &&
+         a.viewport == b.viewport;
+}
+
+Camera ViewerCore::camera() const
+{
+  return Camera{trackball_angle,         camera_zoom, camera_translation, camera_base_zoom,
+                camera_base_translation, orthographic};
+}
+
+void ViewerCore::set_camera(const Camera& c)
+{
+  trackball_angle = c.trackball_angle;
+  camera_zoom = c.zoom;
+  camera_translation = c.translation;
+  camera_base_zoom = c.base_zoom;
+  camera_base_translation = c.base_translation;
+  orthographic = c.orthographic;
+}
+
 void ViewerCore::snap_to_canonical_view()
 {
   trackball_angle = Eigen::Quaternionf::Identity();

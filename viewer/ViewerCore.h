@@ -4,6 +4,25 @@
 
 namespace meshview {
 
+// The part of the view that a user moves and that fits set: the trackball
+// rotation, the zoom and translation the mouse changes, the base pair a fit
+// makes, and the projection that 'O' switches. A plain value, so that a
+// program can keep one for each of its views and put it back when the view
+// is shown again (ViewerCore::camera, set_camera).
+struct Camera {
+  Eigen::Quaternionf trackball_angle = Eigen::Quaternionf::Identity();
+  float zoom = 1.0f;
+  Eigen::Vector3f translation = Eigen::Vector3f::Zero();
+  float base_zoom = 1.0f;
+  Eigen::Vector3f base_translation = Eigen::Vector3f::Zero();
+  bool orthographic = false;
+};
+
+// Inputs: two cameras. Output: whether every member is equal, the
+// rotation's four coefficients exactly.
+bool operator==(const Camera& a, const Camera& b);
+bool operator!=(const Camera& a, const Camera& b);
+
 // View settings and the camera. Plain state, usable without a window.
 //
 // The camera looks from `camera_eye` at the origin. A mesh vertex x reaches
@@ -11,6 +30,8 @@ namespace meshview {
 //   camera_zoom * camera_base_zoom * R * (x + camera_base_translation + camera_translation)
 // with R = trackball_angle: the "base" pair is the fit made by
 // align_camera_center, the other three are what the mouse changes.
+// same_picture compares every member that changes what is drawn: a new one
+// belongs there too.
 struct ViewerCore {
   Eigen::Vector4f background_color{0.3f, 0.3f, 0.5f, 1.0f};
   Eigen::Vector4f line_color{0.0f, 0.0f, 0.0f, 1.0f};
@@ -21,6 +42,7 @@ struct ViewerCore {
   bool is_animating = false;   // 'A': redraw continuously
   bool invert_normals = false; // 'I'
   bool face_based = false;     // 'F': flat per-face shading
+  bool show_texture = false;   // the picture of ViewerData::texture on the mesh, where it has uv
   float point_size = 8.0f;     // pixels on a normal-density screen, scaled on HiDPI
   float line_width = 1.0f;     // forward-compatible core contexts draw at most 1 pixel wide
 
@@ -53,6 +75,11 @@ struct ViewerCore {
   // Resets the trackball rotation to the identity (looking down -z).
   void snap_to_canonical_view();
 
+  // Output: the camera members as one value.
+  Camera camera() const;
+  // Input: c. Output: the camera members set from it; nothing else changes.
+  void set_camera(const Camera& c);
+
   // Outputs: model, view and proj (4x4 each) for the current settings and
   // viewport; orthographic views are sized to match the perspective one at
   // the distance of the origin, so switching keeps the picture's size.
@@ -61,5 +88,10 @@ struct ViewerCore {
   // World units per framebuffer pixel at the distance of the origin.
   float world_per_pixel() const;
 };
+
+// Inputs: two view settings. Output: whether they draw the same picture of
+// the same data: every member equal but is_animating and covered_right,
+// which draw nothing themselves.
+bool same_picture(const ViewerCore& a, const ViewerCore& b);
 
 } // namespace meshview

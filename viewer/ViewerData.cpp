@@ -74,6 +74,7 @@ void ViewerData::clear()
   set_aside(F, spare_F_, 3);
   set_aside(F_normals_corner, spare_F_normals_corner_, 3);
   set_aside(points, spare_points_, 6);
+  set_aside(uv, spare_uv_, 2);
   lines.resize(0, 9);
   F_normals.resize(0, 3);
   V_normals.resize(0, 3);
@@ -139,6 +140,52 @@ void ViewerData::set_normals(const Eigen::MatrixXd& N)
     copy_values(N, F_normals_corner);
   }
   dirty |= DIRTY_NORMAL;
+}
+
+namespace {
+
+template <class Matrix> std::size_t bytes_of(const Matrix& M)
+{
+  return sizeof(typename Matrix::Scalar) * static_cast<std::size_t>(M.size());
+}
+
+} // namespace
+
+std::size_t ViewerData::bytes_held() const
+{
+  return bytes_of(V) + bytes_of(F) + bytes_of(F_normals) + bytes_of(V_normals) + bytes_of(F_normals_corner) +
+         bytes_of(V_material_ambient) + bytes_of(V_material_diffuse) + bytes_of(V_material_specular) +
+         bytes_of(points) + bytes_of(lines) + bytes_of(uv) + texture.rgba.size() + bytes_of(spare_V_) +
+         bytes_of(spare_F_) + bytes_of(spare_F_normals_corner_) + bytes_of(spare_uv_) +
+         bytes_of(spare_points_);
+}
+
+void ViewerData::set_uv(const Eigen::MatrixXd& UV)
+{
+  const Eigen::Index rows = UV.rows();
+  if (rows > 0 && (UV.cols() != 2 || (rows != V.rows() && rows != 3 * F.rows()))) {
+    std::cerr << "ERROR (set_uv): Please provide two texture coordinates per vertex or per corner."
+              << std::endl;
+    return;
+  }
+  take_size(uv, spare_uv_, rows, 2);
+  if (rows > 0)
+    uv = UV.cast<float>();
+  dirty |= DIRTY_UV;
+}
+
+void ViewerData::set_texture(int width, int height, std::vector<std::uint8_t> rgba)
+{
+  const bool none = width == 0 && height == 0 && rgba.empty();
+  TextureImage image{width, height, std::move(rgba)};
+  if (!none && !is_whole_image(image)) {
+    std::cerr
+        << "ERROR (set_texture): Please provide width x height texels of 4 bytes (RGBA), rows top first."
+        << std::endl;
+    return;
+  }
+  texture = std::move(image);
+  dirty |= DIRTY_TEXTURE;
 }
 
 void ViewerData::compute_missing_normals()

@@ -1,7 +1,17 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include <Eigen/Core>
 
+#include "texture_image.h"
+
 namespace meshview {
+
+// Texture coordinates are only ever drawn, so they are kept as GL takes
+// them: floats, a row per vertex or corner, half the size of doubles.
+using RowMatrixX2f = Eigen::Matrix<float, Eigen::Dynamic, 2, Eigen::RowMajor>;
 
 // Mesh data held on the CPU. The viewer copies it into GL buffers at draw
 // time, only the parts that `dirty` names, so changing data costs nothing
@@ -17,7 +27,12 @@ struct ViewerData {
     DIRTY_SPECULAR = 1u << 5,
     DIRTY_OVERLAY_POINTS = 1u << 6,
     DIRTY_OVERLAY_LINES = 1u << 7,
-    DIRTY_ALL = 0xFFu
+    DIRTY_UV = 1u << 8,
+    // Everything clear() empties. The texture image, which clear() keeps,
+    // has its own bit outside it, so that a rebuilt mesh does not send the
+    // same picture to GL again.
+    DIRTY_ALL = 0x1FFu,
+    DIRTY_TEXTURE = 1u << 9
   };
 
   Eigen::MatrixXd V; // vertices (#V x 3)
@@ -39,21 +54,30 @@ struct ViewerData {
   Eigen::MatrixXd V_material_specular;
   Eigen::MatrixXd points; // overlay points: #P x 6, columns x y z r g b
   Eigen::MatrixXd lines;  // overlay segments: #L x 9, columns x1 y1 z1 x2 y2 z2 r g b
-  unsigned int dirty = DIRTY_ALL;
+  // Texture coordinates (u to the right, v up, (0,0) the picture's lower
+  // left corner, (1,1) its upper right): #V x 2 per vertex or 3*#F x 2 per
+  // corner, as set_uv took them; empty when not given.
+  RowMatrixX2f uv;
+  // The picture on the mesh, drawn where ViewerCore::show_texture is on and
+  // uv fits the mesh; empty when not given.
+  TextureImage texture;
+  unsigned int dirty = DIRTY_ALL | DIRTY_TEXTURE;
 
-  // Empties vertices, faces, normals, colours, overlay points and lines; dirty =
-  // DIRTY_ALL. The storage of the vertices, faces, per-corner normals and
-  // points is kept, out of sight, for a following set_mesh, set_normals and
-  // set_points of the same sizes, which then copy without allocating; data
-  // of another size releases it first.
+  // Empties vertices, faces, normals, colours, texture coordinates, overlay
+  // points and lines; dirty = DIRTY_ALL. The texture image stays: it
+  // belongs to no mesh size, and a rebuilt mesh mostly shows the same
+  // picture. The storage of the vertices, faces, per-corner normals, texture
+  // coordinates and points is kept, out of sight, for a following set_mesh,
+  // set_normals, set_uv and set_points of the same sizes, which then copy
+  // without allocating; data of another size releases it first.
   void clear();
 
   // V: #V x 3 (or x 2, padded with z = 0); F: #F x 3 indices into V.
   // Into empty data any valid mesh is taken, with the default colours (one
   // row each) and no normals yet (see F_normals). Into non-empty data only a
   // mesh of the same vertex and face counts is taken (positions and faces
-  // replaced, colours kept, all normals dropped because they no longer
-  // match); a different size is refused with an error line on std::cerr and
+  // replaced, colours and texture coordinates kept, all normals dropped
+  // because they no longer match); a different size is refused with an error line on std::cerr and
   // the old mesh stays. Malformed input (wrong column counts, indices outside
   // V) is refused the same way.
   void set_mesh(const Eigen::MatrixXd& V, const Eigen::MatrixXi& F);
@@ -85,9 +109,27 @@ struct ViewerData {
   // an error line.
   void set_colors(const Eigen::MatrixXd& C);
 
+  // UV: #V x 2 (per vertex), else 3*#F x 2 (per corner); per vertex wins
+  // when #V == 3*#F; 0 rows drops them. Stored as floats, as drawn. Other
+  // sizes are refused with an error line on std::cerr and the old ones stay.
+  void set_uv(const Eigen::MatrixXd& UV);
+
+  // Sets the picture: width x height texels, rgba as TextureImage holds it
+  // (taken by value, so a caller that moves it in makes no copy); 0 x 0 with
+  // no bytes drops it. A size that does not match the bytes, or a negative
+  // one, is refused with an error line on std::cerr and the old picture
+  // stays. A picture larger than GL can hold is shrunk when it is uploaded
+  // (box_downsample); the data keeps it as given.
+  void set_texture(int width, int height, std::vector<std::uint8_t> rgba);
+
+  // Output: the bytes of storage the data holds, what clear() kept for
+  // reuse included; the matrices' own bookkeeping left out.
+  std::size_t bytes_held() const;
+
 private:
   // What clear() kept for reuse; empty otherwise.
   Eigen::MatrixXd spare_V_, spare_F_normals_corner_, spare_points_;
+  RowMatrixX2f spare_uv_;
   Eigen::MatrixXi spare_F_;
 };
 

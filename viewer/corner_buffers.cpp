@@ -23,17 +23,21 @@ bool faces_index_vertices(const Eigen::MatrixXi& F, Eigen::Index vertex_count)
 void expand_per_vertex(const Eigen::MatrixXd& X, const Eigen::MatrixXi& F, RowMatrixXf& out)
 {
   out.resize(3 * F.rows(), X.cols());
-  for (Eigen::Index i = 0; i < F.rows(); ++i)
-    for (int j = 0; j < 3; ++j)
-      out.row(3 * i + j) = X.row(F(i, j)).cast<float>();
+  gather_per_vertex(X, F, 0, out.rows(), out.data());
 }
 
 void expand_per_face(const Eigen::MatrixXd& X, RowMatrixXf& out)
 {
   out.resize(3 * X.rows(), X.cols());
-  for (Eigen::Index i = 0; i < X.rows(); ++i)
-    for (int j = 0; j < 3; ++j)
-      out.row(3 * i + j) = X.row(i).cast<float>();
+  gather_per_face(X, 0, out.rows(), out.data());
+}
+
+void gather_per_face(const Eigen::MatrixXd& X, Eigen::Index first, Eigen::Index count, float* out)
+{
+  const Eigen::Index k = X.cols();
+  for (Eigen::Index c = first; c < first + count; ++c, out += k)
+    for (Eigen::Index j = 0; j < k; ++j)
+      out[j] = static_cast<float>(X(c / 3, j));
 }
 
 namespace {
@@ -45,31 +49,52 @@ bool has_corner_normals(const ViewerData& data)
 
 } // namespace
 
-void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMatrixXf& N)
+NormalSource normal_source(const ViewerData& data, bool face_based)
 {
   const Eigen::Index nf = data.F.rows();
-  const bool have_corner = has_corner_normals(data);
   const bool have_face = data.F_normals.rows() == nf && data.F_normals.cols() == 3;
   const bool have_vertex = data.V_normals.rows() == data.V.rows() && data.V_normals.cols() == 3;
   // Flat shading is asked for by the user, so it wins over any normals given.
   if (have_face && face_based)
+    return NormalSource::face;
+  if (has_corner_normals(data))
+    return NormalSource::corner;
+  if (have_face && !have_vertex)
+    return NormalSource::face;
+  if (have_vertex)
+    return NormalSource::vertex;
+  return NormalSource::none;
+}
+
+void corner_normals(const ViewerData& data, bool face_based, bool invert, RowMatrixXf& N)
+{
+  switch (normal_source(data, face_based)) {
+  case NormalSource::face:
     expand_per_face(data.F_normals, N);
-  else if (have_corner)
+    break;
+  case NormalSource::corner:
     N = data.F_normals_corner.cast<float>();
-  else if (have_face && !have_vertex)
-    expand_per_face(data.F_normals, N);
-  else if (have_vertex)
+    break;
+  case NormalSource::vertex:
     expand_per_vertex(data.V_normals, data.F, N);
-  else
-    N.setZero(3 * nf, 3);
+    break;
+  case NormalSource::none:
+    N.setZero(3 * data.F.rows(), 3);
+    break;
+  }
   if (invert)
     N = -N;
 }
 
-void normals_to_draw(ViewerData& data, bool face_based, bool invert, RowMatrixXf& N)
+void derive_shown_normals(ViewerData& data, bool face_based)
 {
   if (face_based || !has_corner_normals(data))
     data.compute_missing_normals();
+}
+
+void normals_to_draw(ViewerData& data, bool face_based, bool invert, RowMatrixXf& N)
+{
+  derive_shown_normals(data, face_based);
   corner_normals(data, face_based, invert, N);
 }
 

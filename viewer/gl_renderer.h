@@ -8,11 +8,13 @@
 
 #include "ViewerCore.h"
 #include "ViewerData.h"
+#include "upload_plan.h"
 
 namespace meshview {
 
 struct GlResources {
-  GLuint mesh_program = 0;
+  // Variants of the mesh program: [per-corner colours][textured].
+  GLuint mesh_programs[2][2] = {{0, 0}, {0, 0}};
   GLuint point_program = 0;
   GLuint line_program = 0;
   GLuint mesh_vao = 0;
@@ -23,12 +25,17 @@ struct GlResources {
   GLuint ambient_vbo = 0;
   GLuint diffuse_vbo = 0;
   GLuint specular_vbo = 0;
+  GLuint uv_vbo = 0;
   GLuint point_vbo = 0;
   GLuint line_vbo = 0;
+  GLuint texture = 0;
   // Counts of what the buffers hold; 0 means the draw is skipped.
   GLsizei mesh_vertex_count = 0;
   GLsizei point_count = 0;
   GLsizei line_vertex_count = 0;
+  bool has_uv = false;      // uv_vbo holds a coordinate pair per corner
+  bool has_texture = false; // texture holds a picture
+  HeldBuffers held;
 };
 
 // Output: gl filled with compiled programs, vertex arrays and empty buffers.
@@ -39,8 +46,10 @@ bool create_gl_resources(GlResources& gl, std::string& error);
 // Frees every GL object in gl and zeroes it.
 void destroy_gl_resources(GlResources& gl);
 
-// Copies the parts of data that data.dirty names into the buffers and clears
-// those bits. Faces that name missing vertices leave the mesh undrawn.
+// Fills the GL copies that buffers_to_fill names and clears data.dirty.
+// Faces that name missing vertices leave the mesh undrawn. Large buffers
+// go through a small staging slice, so an upload never holds a second full
+// copy of the mesh on the CPU.
 void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core);
 
 // Draws mesh faces, wireframe, overlay lines and overlay points into the bound framebuffer,

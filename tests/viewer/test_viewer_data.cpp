@@ -151,6 +151,9 @@ TEST_F(SquareData, ComputeMissingNormalsKeepsTheGivenOnes)
 TEST_F(SquareData, ClearEmptiesEverythingAndAllowsANewSize)
 {
   data.set_points(Eigen::MatrixXd::Zero(2, 3), Eigen::MatrixXd::Ones(1, 3));
+  data.set_uv(Eigen::MatrixXd::Ones(4, 2));
+  data.set_texture(1, 1, {1, 2, 3, 4});
+  data.dirty = ViewerData::DIRTY_NONE;
   data.clear();
   EXPECT_EQ(data.dirty, ViewerData::DIRTY_ALL);
   for (const Eigen::MatrixXd* m :
@@ -158,6 +161,10 @@ TEST_F(SquareData, ClearEmptiesEverythingAndAllowsANewSize)
         &data.V_material_diffuse, &data.V_material_specular, &data.points})
     EXPECT_EQ(m->rows(), 0);
   EXPECT_EQ(data.F.rows(), 0);
+  EXPECT_EQ(data.uv.rows(), 0);
+  // The picture belongs to no mesh, so a rebuilt one shows it without a new upload.
+  EXPECT_EQ(data.texture.rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(data.dirty & ViewerData::DIRTY_TEXTURE, 0u);
 
   Eigen::MatrixXd V3(3, 3);
   V3 << 0, 0, 0, 1, 0, 0, 0, 1, 0;

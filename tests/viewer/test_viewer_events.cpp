@@ -114,7 +114,8 @@ TEST(ViewerCommands, LettersToggleTheirSwitchInEitherCase)
       {'t', &ViewerCore::show_faces, 0},
       {'o', &ViewerCore::orthographic, 0},
       {'a', &ViewerCore::is_animating, 0},
-      {'i', &ViewerCore::invert_normals, ViewerData::DIRTY_NORMAL},
+      // Inverting only swaps the shader's tint: the normals drawn stay.
+      {'i', &ViewerCore::invert_normals, 0},
       {'f', &ViewerCore::face_based, ViewerData::DIRTY_NORMAL},
   };
   for (const ToggleCase& c : cases) {
