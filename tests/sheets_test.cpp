@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "MakeSheets.h"
 #include "Pelvanor.h"
+#include "Pi.h"
 #include "PieceMarks.h"
+#include "ProblemWords.h"
 #include "SheetGeometry.h"
 #include "SheetNesting.h"
 #include "SheetPacking.h"
 #include "SheetTiles.h"
-#include "Sheets.h"
 #include "StripCuts.h"
+#include "StripFacts.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // A cone as a user gives it: circumferences and height in cm, cut angle in
 // degrees; and the paper.
@@ -47,8 +48,9 @@ Strip Build(const Cone& c, int cir_res = 100)
   Strip s;
   s.h = c.h;
   s.gap = StripGap(c.h, -1);
-  const std::string problem = CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, s.V, s.F, s.P,
-                                                    cir_res, c.degrees * kPi / 180, c.equidistant, s.outline);
+  const std::string problem =
+      ProblemWords(CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, s.V, s.F, s.P, cir_res,
+                                         c.degrees * kPi / 180, c.equidistant, s.outline));
   EXPECT_EQ(problem, "") << c.name;
   UnwarpCylinder(s.V, s.F, s.Vuv);
   return s;
@@ -112,7 +114,7 @@ protected:
     cone = GetParam();
     strip = Build(cone);
     options = Options(cone);
-    ASSERT_EQ(SheetOptionsProblem(options), "");
+    ASSERT_EQ(ProblemWords(SheetOptionsProblem(options), options), "");
     MakeSheets(strip.V, strip.Vuv, strip.outline, strip.h, strip.gap, options, sheets);
     ReadStripRims(strip.Vuv, strip.outline, rims);
     StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, polygon);
@@ -532,9 +534,8 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
     Strip s;
     s.h = cone.h;
     s.gap = StripGap(cone.h, -1);
-    if (!CreateCylinderWithCut(cone.c1 / (2 * kPi), cone.c2 / (2 * kPi), cone.h, s.V, s.F, s.P, 100,
-                               cone.degrees * kPi / 180, false, s.outline)
-             .empty())
+    if (CreateCylinderWithCut(cone.c1 / (2 * kPi), cone.c2 / (2 * kPi), cone.h, s.V, s.F, s.P, 100,
+                              cone.degrees * kPi / 180, false, s.outline))
       continue;
     ++tried;
     UnwarpCylinder(s.V, s.F, s.Vuv);
@@ -648,7 +649,7 @@ TEST(SheetOptionsProblem, NamesTheOptionAndWhatWorks)
     o.paper_height = c.height;
     o.margin = c.margin;
     o.glue = c.glue;
-    const std::string problem = SheetOptionsProblem(o);
+    const std::string problem = ProblemWords(SheetOptionsProblem(o), o);
     EXPECT_EQ(problem.rfind(c.starts, 0), 0u) << c.what << ": " << problem;
     EXPECT_NE(problem.find(c.mentions), std::string::npos) << c.what << ": " << problem;
     EXPECT_EQ(problem.empty(), std::string(c.starts).empty()) << c.what;

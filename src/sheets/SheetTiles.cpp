@@ -86,14 +86,6 @@ void ClipPolyline(const Eigen::MatrixX2d& L, double x0, double y0, double x1, do
   flush();
 }
 
-Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q)
-{
-  Eigen::MatrixX2d s(2, 2);
-  s.row(0) = p;
-  s.row(1) = q;
-  return s;
-}
-
 } // namespace
 
 void ClipPolygon(const Eigen::MatrixX2d& P, double x0, double y0, double x1, double y1, Eigen::MatrixX2d& out)

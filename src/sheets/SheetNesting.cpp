@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <numeric>
 
+#include "Pi.h"
+
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kCell = 0.5; // mm: fine enough that the grid wastes little of a page
 constexpr double kSlack = 1e-9;
 constexpr int kHoleStride = 2; // cells between the places tried below what rests on the skyline

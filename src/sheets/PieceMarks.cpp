@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Pi.h"
+#include "SheetGeometry.h"
 #include "SheetTiles.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kMarkSize = 3;     // mm: join and piece texts
 constexpr double kLeastSize = 2.5;  // mm: page texts, above 7 pt
 constexpr double kCharWidth = 0.6;  // of the size, per character
@@ -18,14 +19,6 @@ constexpr double kLeastText = 2.47; // mm, 7 pt: no text smaller
 double Degrees(const Eigen::Vector2d& d)
 {
   return std::atan2(d.y(), d.x()) * 180 / kPi;
-}
-
-Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q)
-{
-  Eigen::MatrixX2d s(2, 2);
-  s.row(0) = p;
-  s.row(1) = q;
-  return s;
 }
 
 // Text centred on `centre`, running along `along` (unit).
