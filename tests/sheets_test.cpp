@@ -12,6 +12,7 @@
 #include "Pelvanor.h"
 #include "Pi.h"
 #include "PieceMarks.h"
+#include "PolygonClipping.h"
 #include "ProblemWords.h"
 #include "SheetGeometry.h"
 #include "SheetNesting.h"
@@ -508,9 +509,10 @@ TEST(TilePiece, TilesCoverThePiece)
     bool covered = false;
     for (int r = 0; r < rows && !covered; ++r)
       for (int c = 0; c < columns && !covered; ++c) {
-        Eigen::MatrixX2d clipped;
-        ClipPolygon(piece.cut, c * 180, r * 240, c * 180 + 190, r * 240 + 250, clipped);
-        covered = clipped.rows() >= 3 && InsidePolygon(clipped, p);
+        std::vector<Eigen::MatrixX2d> regions;
+        ClipPolygon(piece.cut, c * 180, r * 240, c * 180 + 190, r * 240 + 250, regions);
+        for (const Eigen::MatrixX2d& clipped : regions)
+          covered = covered || (clipped.rows() >= 3 && InsidePolygon(clipped, p));
       }
     EXPECT_TRUE(covered) << p.transpose();
   }

@@ -5,7 +5,7 @@
 
 #include "Pi.h"
 #include "SheetGeometry.h"
-#include "SheetTiles.h"
+#include "PolygonClipping.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ SheetText CentredText(const std::string& text, const Eigen::Vector2d& centre, co
 
 // Whether text `t` lies within the closed polygon `P`: its box's corners and
 // points along its edges, so a curved rim cannot cut through it unseen.
-bool TextInside(const SheetText& t, const Eigen::MatrixX2d& P)
+bool TextInside(const SheetText& t, const ClipperLib::Path& P)
 {
   const double angle = t.angle * kPi / 180;
   const Eigen::Vector2d along(std::cos(angle), std::sin(angle)), up(along.y(), -along.x());
@@ -63,9 +63,10 @@ SheetText PlaceInside(const std::vector<int>& rungs, double size, const StripRim
   for (size_t i = 0; i < rungs.size() && i < static_cast<size_t>(kMostTried); ++i) {
     const int j = rungs[i];
     StripPolygon(rims, std::max(a, j - kNear), std::min(b, j + kNear), P);
+    const ClipperLib::Path path = ToClipperPath(P);
     for (double s : {size, (size + kLeastText) / 2, kLeastText}) {
       const SheetText t = make(j, s);
-      if (TextInside(t, P)) {
+      if (TextInside(t, path)) {
         chosen = j;
         return t;
       }
@@ -223,9 +224,10 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
     arrow(j, shaft, head);
     Eigen::MatrixX2d near;
     StripPolygon(rims, std::max(a, j - 12), std::min(b, j + 12), near);
+    const ClipperLib::Path path = ToClipperPath(near);
     for (const Eigen::MatrixX2d* line : {&shaft, &head})
       for (Eigen::Index i = 0; i < line->rows(); ++i)
-        if (!InsidePolygon(near, line->row(i)))
+        if (!InsidePolygon(path, line->row(i)))
           return false;
     return true;
   };

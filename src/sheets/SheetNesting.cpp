@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "Pi.h"
+#include "PolygonClipping.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Shape {
   int cols = 0, rows = 0, words = 0;
   std::vector<uint64_t> bits; // cells it touches, `words` per row
   std::vector<int> top;       // per column the first row it touches, `rows` where none
-  int grow = 0;               // cells the spacing adds on every side
+  int grow = 0;               // cells the grown outline may add on every side
   std::vector<char> grown;    // cells within the spacing, (cols + 2 grow) x (rows + 2 grow), column-major
   int cells = 0;              // cells it touches
 };
@@ -78,8 +79,11 @@ void RasterPolygon(const Eigen::MatrixX2d& P, int cols, int rows, std::vector<ch
 }
 
 // `outline` turned by `angle` (radians) with its low corner moved to the
-// origin, as cells, and grown by `spacing` (mm), into `shape`.
-void MakeShape(const Eigen::MatrixX2d& outline, double angle, double spacing, Shape& shape)
+// origin, as cells, into `shape`; `grown`, the outline grown by the
+// spacing in its own frame, turned and moved alike, gives the cells within
+// the spacing.
+void MakeShape(const Eigen::MatrixX2d& outline, const std::vector<Eigen::MatrixX2d>& grown, double angle,
+               double spacing, Shape& shape)
 {
   shape = Shape();
   Eigen::MatrixX2d turned;
@@ -102,24 +106,21 @@ void MakeShape(const Eigen::MatrixX2d& outline, double angle, double spacing, Sh
         shape.top[i] = std::min(shape.top[i], j);
         ++shape.cells;
       }
-  // A point within the spacing of a cell lies at most this many cells away
-  // along each axis, so growing by a square of cells covers the disc.
-  const int g = static_cast<int>(std::ceil(spacing / kCell - kSlack));
+  // The grown outline reaches at most this many cells past the shape's box
+  // on every side; a cell any of it touches holds a point within the
+  // spacing, so placements are safe by construction.
+  const int g = static_cast<int>(std::ceil((spacing + 2 * kGrowthOvershoot) / kCell));
   shape.grow = g;
   const int gc = shape.cols + 2 * g, gr = shape.rows + 2 * g;
-  std::vector<char> wide(static_cast<size_t>(gc) * gr, 0);
-  for (int i = 0; i < shape.cols; ++i)
-    for (int j = 0; j < shape.rows; ++j)
-      if (cells[static_cast<size_t>(i) * shape.rows + j])
-        for (int di = 0; di <= 2 * g; ++di)
-          wide[static_cast<size_t>(i + di) * gr + j + g] = 1;
-  shape.grown.assign(wide.size(), 0);
-  for (int i = 0; i < gc; ++i)
-    for (int j = 0; j < gr; ++j)
-      if (wide[static_cast<size_t>(i) * gr + j])
-        for (int dj = -g; dj <= g; ++dj)
-          if (j + dj >= 0 && j + dj < gr)
-            shape.grown[static_cast<size_t>(i) * gr + j + dj] = 1;
+  shape.grown.assign(static_cast<size_t>(gc) * gr, 0);
+  const Rigid into_grid = ComposeRigid(shape.turn, Rigid{0, Eigen::Vector2d(g * kCell, g * kCell)});
+  for (const Eigen::MatrixX2d& part : grown) {
+    Eigen::MatrixX2d placed;
+    MoveRigid(part, into_grid, placed);
+    RasterPolygon(placed, gc, gr, cells);
+    for (size_t k = 0; k < cells.size(); ++k)
+      shape.grown[k] |= cells[k];
+  }
 }
 
 struct Grid {
@@ -241,9 +242,11 @@ int NestOutlines(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return area[a] > area[b]; });
   std::vector<Page> pages;
   for (int i : order) {
+    std::vector<Eigen::MatrixX2d> grown;
+    GrowPolygon(outlines[i], spacing, grown);
     std::vector<Shape> shapes(4);
     for (int k = 0; k < 4; ++k)
-      MakeShape(outlines[i], k * kPi / 2, spacing, shapes[k]);
+      MakeShape(outlines[i], grown, k * kPi / 2, spacing, shapes[k]);
     Spot spot;
     int page = 0;
     for (; page <= static_cast<int>(pages.size()) && !spot.found; ++page) {
