@@ -11,11 +11,11 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "Pi.h"
 #include "SheetStyle.h"
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 const char* const text_style = "STANDARD";
 
 // Colour numbers of the AutoCAD palette nearest to the style's colours: R12
@@ -79,7 +79,7 @@ void WriteText(DL_Dxf& dxf, DL_WriterA& dw, const Placement& place, const SheetT
   // DXF sizes text by its capitals and turns it counterclockwise, in radians here.
   dxf.writeText(dw,
                 DL_TextData(x, y, 0, x, y, 0, text.size * sheet_style::cap_height, 1, 0, 0, 0,
-                            SheetLine(text.text), text_style, -text.angle * pi / 180),
+                            SheetLine(text.text), text_style, -text.angle * kPi / 180),
                 OnLayer("MARKS"));
 }
 

@@ -518,6 +518,43 @@ TEST(TilePiece, TilesCoverThePiece)
   }
 }
 
+// A tile across both arms of a U holds two regions of it: each its own
+// piece with its own cut line, never one outline joined along the tile's
+// edge (which would cut down the margin and back). Its texts go with the
+// region they stand in.
+TEST(TilePiece, EachRegionOfATileIsAPieceOfItsOwn)
+{
+  SheetPiece piece;
+  piece.number = 4;
+  piece.cut.resize(8, 2);
+  piece.cut << 0, 0, 100, 0, 100, 60, 70, 60, 70, 20, 30, 20, 30, 60, 0, 60;
+  SheetText left, right;
+  left.text = "left";
+  left.at = Eigen::Vector2d(10, 50);
+  right.text = "right";
+  right.at = Eigen::Vector2d(80, 50);
+  piece.texts = {left, right};
+  std::vector<SheetPiece> tiles;
+  // One column; rows [0, 40] and [30, 70], which cuts through both arms.
+  TilePiece(piece, Eigen::Vector2d(100, 60), 100, 40, 10, tiles);
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_NEAR(std::abs(PolygonArea(tiles[0].cut)), 100 * 20 + 2 * 30 * 20, 1e-9);
+  for (size_t k : {1, 2}) {
+    SCOPED_TRACE(k);
+    const SheetPiece& arm = tiles[k];
+    EXPECT_EQ(arm.number, 4);
+    ASSERT_EQ(arm.cut.rows(), 4);
+    EXPECT_NEAR(std::abs(PolygonArea(arm.cut)), 30 * 30, 1e-9);
+    EXPECT_GT(PolygonArea(arm.cut) * PolygonArea(piece.cut), 0) << "mirrored";
+    // In the tile's frame each arm spans 30 mm across and none of its sides
+    // runs along the tile's top edge between the arms.
+    EXPECT_NEAR(arm.cut.col(0).maxCoeff() - arm.cut.col(0).minCoeff(), 30, 1e-9);
+    ASSERT_EQ(arm.texts.size(), 1u);
+    EXPECT_TRUE(InsidePolygon(arm.cut, arm.texts[0].at));
+  }
+  EXPECT_NE(tiles[1].texts[0].text, tiles[2].texts[0].text);
+}
+
 // Over realistic cones: pages near the area bound on average and pieces
 // within twice the fewest that cuts across the strip allow; no cone above
 // twice its area bound.
