@@ -23,4 +23,10 @@ struct Strip {
 // the normals to whoever shows the strip.
 Strip MakeStrip(const Design& design);
 
+// The same into `strip`, replaced whole but for its normals, which are left
+// for its shower to make again in their own storage; built in the storage
+// it already has where the sizes allow: a long strip rebuilt again and
+// again costs more in fresh memory than in its building.
+void MakeStrip(const Design& design, Strip& strip);
+
 #endif

@@ -17,12 +17,14 @@ constexpr bool kInitShowWireframe = false;
 // to the viewer.
 ConsoleLines Rebuild(Window& window)
 {
-  Strip strip = MakeStrip(window.design);
+  if (!window.strip || window.strip.use_count() > 1)
+    window.strip = std::make_shared<Strip>();
+  Strip& strip = *window.strip;
+  MakeStrip(window.design, strip);
   meshview::per_corner_normals(strip.V, strip.F, kCreaseAngle, strip.N);
   ConsoleLines lines;
   if (strip.problem)
     lines.push_back("[ERROR] " + ProblemWords(strip.problem));
-  window.strip = std::make_shared<const Strip>(std::move(strip));
   MeshUpdate(window);
   return lines;
 }

@@ -31,9 +31,11 @@ struct PanelState {
 struct Window {
   Design design;
   View view;
-  std::shared_ptr<const Strip> strip; // built from `built`, with its normals
-  Design built;                       // the design `strip` was built from
-  View shown;                         // the view the viewer was last handed the strip in
+  // Built from `built`, with its normals. Only the window changes it, and
+  // builds the next strip in it only while nothing else holds it.
+  std::shared_ptr<Strip> strip;
+  Design built; // the design `strip` was built from
+  View shown;   // the view the viewer was last handed the strip in
   PanelState panel;
   meshview::Viewer viewer;
 };

@@ -10,10 +10,16 @@
 
 namespace {
 
-ClipperLib::IntPoint ToGrid(const Eigen::Vector2d& p)
+// The nearest grid unit; texts test points by the thousand, so this rounds
+// inline rather than through llround.
+inline ClipperLib::cInt Round(double x)
 {
-  return ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(std::llround(p.x() * kClipperScale)),
-                              static_cast<ClipperLib::cInt>(std::llround(p.y() * kClipperScale)));
+  return static_cast<ClipperLib::cInt>(std::floor(x * kClipperScale + 0.5));
+}
+
+inline ClipperLib::IntPoint ToGrid(const Eigen::Vector2d& p)
+{
+  return ClipperLib::IntPoint(Round(p.x()), Round(p.y()));
 }
 
 Eigen::Vector2d FromGrid(const ClipperLib::IntPoint& p)
@@ -101,10 +107,15 @@ Corner Exact(const ClipperLib::IntPoint& v, const std::map<std::pair<long long, 
 ClipperLib::Path ToClipperPath(const Eigen::MatrixX2d& P)
 {
   ClipperLib::Path path;
-  path.reserve(static_cast<size_t>(P.rows()));
-  for (Eigen::Index i = 0; i < P.rows(); ++i)
-    path.push_back(ToGrid(P.row(i).transpose()));
+  ToClipperPath(P, path);
   return path;
+}
+
+void ToClipperPath(const Eigen::MatrixX2d& P, ClipperLib::Path& path)
+{
+  path.resize(static_cast<size_t>(P.rows()));
+  for (Eigen::Index i = 0; i < P.rows(); ++i)
+    path[static_cast<size_t>(i)] = ClipperLib::IntPoint(Round(P(i, 0)), Round(P(i, 1)));
 }
 
 bool InsidePolygon(const ClipperLib::Path& path, const Eigen::Vector2d& p)

@@ -18,6 +18,9 @@ constexpr double kClipperScale = 1e6;
 // The closed polygon `P` (mm) on Clipper's grid, made once for many tests.
 ClipperLib::Path ToClipperPath(const Eigen::MatrixX2d& P);
 
+// The same into `path`, replaced whole in the storage it has.
+void ToClipperPath(const Eigen::MatrixX2d& P, ClipperLib::Path& path);
+
 // Whether `p` (mm) lies in the closed polygon `path` or on its outline.
 bool InsidePolygon(const ClipperLib::Path& path, const Eigen::Vector2d& p);
 

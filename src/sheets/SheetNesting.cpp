@@ -33,18 +33,18 @@ struct Page {
   int free = 0;
 };
 
-// Cells of `cols` x `rows` (column-major in `cells`) that the closed
-// polygon `P` touches: those its edges pass through and those whose
-// middles lie inside it. `P` lies in [0, cols] x [0, rows] cells.
-void RasterPolygon(const Eigen::MatrixX2d& P, int cols, int rows, std::vector<char>& cells)
+// Marks the cells of `cols` x `rows` (column-major in `cells`, which holds
+// them already) that the closed polygon `P` touches: those its edges pass
+// through and those whose middles lie inside it. `P` lies in [0, cols] x
+// [0, rows] cells, or partly beyond, which is left out.
+void MarkPolygon(const Eigen::MatrixX2d& P, int cols, int rows, std::vector<char>& cells)
 {
-  cells.assign(static_cast<size_t>(cols) * rows, 0);
   const auto mark = [&](int i, int j) {
     if (i >= 0 && i < cols && j >= 0 && j < rows)
       cells[static_cast<size_t>(i) * rows + j] = 1;
   };
   const Eigen::Index n = P.rows();
-  std::vector<std::vector<double>> crossings(rows);
+  std::vector<std::pair<int, double>> crossings; // row, and where an edge crosses its middle line
   for (Eigen::Index e = 0; e < n; ++e) {
     const Eigen::Vector2d p = P.row(e) / kCell, q = P.row((e + 1) % n) / kCell;
     const double x0 = std::min(p.x(), q.x()), x1 = std::max(p.x(), q.x());
@@ -65,16 +65,20 @@ void RasterPolygon(const Eigen::MatrixX2d& P, int cols, int rows, std::vector<ch
     for (int j = j0; j <= j1; ++j) {
       const double y = j + 0.5;
       if ((p.y() <= y) != (q.y() <= y))
-        crossings[j].push_back(p.x() + (q.x() - p.x()) * (y - p.y()) / (q.y() - p.y()));
+        crossings.emplace_back(j, p.x() + (q.x() - p.x()) * (y - p.y()) / (q.y() - p.y()));
     }
   }
-  for (int j = 0; j < rows; ++j) {
-    std::vector<double>& xs = crossings[j];
-    std::sort(xs.begin(), xs.end());
-    for (size_t k = 0; k + 1 < xs.size(); k += 2)
-      for (int i = static_cast<int>(std::ceil(xs[k] - 0.5));
-           i <= static_cast<int>(std::floor(xs[k + 1] - 0.5)); ++i)
-        mark(i, j);
+  std::sort(crossings.begin(), crossings.end());
+  for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+    const auto [j, from] = crossings[k];
+    // Middle lines cross the outline an even number of times: in pairs.
+    if (crossings[k + 1].first != j)
+      continue;
+    const int first = std::max(0, static_cast<int>(std::ceil(from - 0.5)));
+    const int last = std::min(cols - 1, static_cast<int>(std::floor(crossings[k + 1].second - 0.5)));
+    for (int i = first; i <= last; ++i)
+      cells[static_cast<size_t>(i) * rows + j] = 1;
+    ++k;
   }
 }
 
@@ -95,17 +99,27 @@ void MakeShape(const Eigen::MatrixX2d& outline, const std::vector<Eigen::MatrixX
   shape.cols = static_cast<int>(std::floor(shape.size.x() / kCell)) + 1;
   shape.rows = static_cast<int>(std::floor(shape.size.y() / kCell)) + 1;
   shape.words = (shape.cols + 63) / 64;
-  std::vector<char> cells;
-  RasterPolygon(turned, shape.cols, shape.rows, cells);
+  std::vector<char> cells(static_cast<size_t>(shape.cols) * shape.rows, 0);
+  MarkPolygon(turned, shape.cols, shape.rows, cells);
   shape.bits.assign(static_cast<size_t>(shape.rows) * shape.words, 0);
   shape.top.assign(shape.cols, shape.rows);
-  for (int i = 0; i < shape.cols; ++i)
-    for (int j = 0; j < shape.rows; ++j)
-      if (cells[static_cast<size_t>(i) * shape.rows + j]) {
-        shape.bits[static_cast<size_t>(j) * shape.words + i / 64] |= uint64_t{1} << (i % 64);
-        shape.top[i] = std::min(shape.top[i], j);
-        ++shape.cells;
+  // Locals, since the cells are chars, through which the compiler must
+  // assume any member could change.
+  const int cols = shape.cols, rows = shape.rows, words = shape.words;
+  uint64_t* bits = shape.bits.data();
+  int* top = shape.top.data();
+  int touched = 0;
+  for (int i = 0; i < cols; ++i) {
+    const char* column = cells.data() + static_cast<size_t>(i) * rows;
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    for (int j = 0; j < rows; ++j)
+      if (column[j]) {
+        bits[static_cast<size_t>(j) * words + i / 64] |= bit;
+        top[i] = std::min(top[i], j);
+        ++touched;
       }
+  }
+  shape.cells = touched;
   // The grown outline reaches at most this many cells past the shape's box
   // on every side; a cell any of it touches holds a point within the
   // spacing, so placements are safe by construction.
@@ -117,9 +131,7 @@ void MakeShape(const Eigen::MatrixX2d& outline, const std::vector<Eigen::MatrixX
   for (const Eigen::MatrixX2d& part : grown) {
     Eigen::MatrixX2d placed;
     MoveRigid(part, into_grid, placed);
-    RasterPolygon(placed, gc, gr, cells);
-    for (size_t k = 0; k < cells.size(); ++k)
-      shape.grown[k] |= cells[k];
+    MarkPolygon(placed, gc, gr, shape.grown);
   }
 }
 
