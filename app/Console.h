@@ -1,14 +1,25 @@
-// One console line on standard output: the parts in the stream's default
-// number format, a newline, and a flush, so that lines reach a pipe or a
-// terminal as they happen.
+// Console lines: what the program says, one line each, on standard output.
+// Functions that have something to say return their lines; the caller
+// prints them, through Print alone.
 #ifndef PELVANOR_CONSOLE_H
 #define PELVANOR_CONSOLE_H
 
-#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
-template <typename... Parts> void PrintLine(const Parts&... parts)
+using ConsoleLines = std::vector<std::string>;
+
+// The parts as one line, numbers in the stream's default format.
+template <typename... Parts> std::string Line(const Parts&... parts)
 {
-  (std::cout << ... << parts) << '\n' << std::flush;
+  std::ostringstream out;
+  (out << ... << parts);
+  return out.str();
 }
+
+// Each of `lines` with a newline, flushed, so that lines reach a pipe or a
+// terminal as they happen.
+void Print(const ConsoleLines& lines);
 
 #endif

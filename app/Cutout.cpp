@@ -2,8 +2,6 @@
 
 #include <sstream>
 
-#include "Console.h"
-
 namespace {
 
 constexpr int page_width = 595; // A4 portrait, in points
@@ -63,24 +61,23 @@ void WriteCutoutPage(std::ostream& out, const Eigen::MatrixXd& Vuv, const std::v
       << "showpage\n";
 }
 
-bool WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd& Vuv,
-                           const std::vector<int>& outline, std::string* said)
+CutoutOutcome WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd& Vuv,
+                                    const std::vector<int>& outline, ConsoleLines& lines)
 {
   if (Vuv.rows() == 0)
-    return false; // the builder has already said why there is no strip
-  const auto fail = [&](const std::string& line) {
-    PrintLine(line);
-    if (said)
-      *said = line;
-    return false;
-  };
+    return CutoutOutcome::kNoStrip; // the builder has already said why there is no strip
   const std::string problem = CutoutProblem(Vuv);
-  if (!problem.empty())
-    return fail("[ERROR] " + problem);
+  if (!problem.empty()) {
+    lines.push_back("[ERROR] " + problem);
+    // Coordinates that are no numbers are no matter of the page's size.
+    return Vuv.leftCols(2).allFinite() ? CutoutOutcome::kDoesNotFit : CutoutOutcome::kNotWritten;
+  }
   std::ostringstream page;
   WriteCutoutPage(page, Vuv, outline);
   std::string error;
-  if (!ReplaceFile(outputfile, page.str(), error))
-    return fail("[ERROR] Cannot write the cutout to \"" + outputfile + "\": " + error);
-  return true;
+  if (!ReplaceFile(outputfile, page.str(), error)) {
+    lines.push_back("[ERROR] Cannot write the cutout to \"" + outputfile + "\": " + error);
+    return CutoutOutcome::kNotWritten;
+  }
+  return CutoutOutcome::kWritten;
 }

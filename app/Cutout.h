@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Console.h"
 #include "ReplaceFile.h"
 
 // Why the layout `Vuv` cannot go on the A4 page (the fit error line without
@@ -16,11 +17,12 @@ std::string CutoutProblem(const Eigen::MatrixXd& Vuv);
 // `Vuv`) at true size, 5 points in from the lower left corner.
 void WriteCutoutPage(std::ostream& out, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline);
 
-// Writes the cutout of `outline` over `Vuv` to `outputfile`, or prints one
-// "[ERROR] " line saying why not, which also goes to `said` when given. An
-// empty layout (a refused strip) writes nothing and says nothing more.
-// Returns whether the file was written.
-bool WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd& Vuv,
-                           const std::vector<int>& outline, std::string* said = nullptr);
+enum class CutoutOutcome { kWritten, kNoStrip, kDoesNotFit, kNotWritten };
+
+// Writes the cutout of `outline` over `Vuv` to `outputfile`, or adds one
+// "[ERROR] " line to `lines` saying why not. An empty layout (a refused
+// strip) writes nothing and says nothing more. Returns what happened.
+CutoutOutcome WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd& Vuv,
+                                    const std::vector<int>& outline, ConsoleLines& lines);
 
 #endif

@@ -10,13 +10,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "Pi.h"
 #include "SheetStyle.h"
 #include "SizeLimit.h"
 #include "TextLabels.h"
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 const char* const text_style = "STANDARD";
 
 // Colour numbers of the AutoCAD palette nearest to the style's colours: R12
@@ -125,7 +125,7 @@ void WriteText(DL_Dxf& dxf, DL_WriterA& dw, const Placement& place, const SheetT
   // DXF sizes text by its capitals and turns it counterclockwise, in radians here.
   dxf.writeText(dw,
                 DL_TextData(x, y, 0, x, y, 0, text.size * sheet_style::cap_height, 1, 0, 0, 0,
-                            DxfText(SheetLine(text.text)), text_style, -text.angle * pi / 180),
+                            DxfText(SheetLine(text.text)), text_style, -text.angle * kPi / 180),
                 OnLayer("MARKS"));
 }
 

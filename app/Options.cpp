@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "State.h"
-
 namespace {
 
 struct NamedPaper {
@@ -28,16 +26,12 @@ std::string Lower(std::string text)
   return text;
 }
 
-// A length in mm, the whole text and nothing else; a single comma between
-// digits is a decimal point, as many users type it.
-bool ReadMillimetres(std::string text, double& value)
+// A length in mm, the whole text and nothing else; a decimal comma is read
+// as a point, as many users type it.
+bool ReadMillimetres(const std::string& given, double& value)
 {
-  const size_t comma = text.find(',');
-  if (comma != std::string::npos && comma > 0 && comma + 1 < text.size() &&
-      std::isdigit(static_cast<unsigned char>(text[comma - 1])) &&
-      std::isdigit(static_cast<unsigned char>(text[comma + 1])) &&
-      text.find(',', comma + 1) == std::string::npos)
-    text[comma] = '.';
+  const std::string point = DecimalComma(given);
+  const std::string& text = point.empty() ? given : point;
   if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
     return false;
   char* end = nullptr;
@@ -103,7 +97,7 @@ std::string PaperName(const SheetOptions& options)
   return options.paper_name;
 }
 
-bool ReadOption(const std::string& arg, std::string& error)
+bool ReadOption(const std::string& arg, Design& design, bool& noviewer, std::string& error)
 {
   const size_t equals = arg.find('=');
   const std::string name = arg.substr(0, equals);
@@ -133,26 +127,26 @@ bool ReadOption(const std::string& arg, std::string& error)
   if (name == "-noviewer")
     return flag(noviewer);
   if (name == "-pieces")
-    return flag(pieces);
+    return flag(design.pieces);
   if (name == "-paper") {
     if (!has_value)
       error = arg + ": give the paper, such as -paper=a4, -paper=letter or -paper=305x305";
-    else if (ReadPaper(value, arg, sheet_options, error))
-      page_options_given = true;
+    else if (ReadPaper(value, arg, design.sheet, error))
+      design.page_options_given = true;
     return true;
   }
   if (name == "-margin") {
-    page_options_given |= length("the margin", sheet_options.margin);
+    design.page_options_given |= length("the margin", design.sheet.margin);
     return true;
   }
   if (name == "-glue") {
-    page_options_given |= length("the glue width", sheet_options.glue);
+    design.page_options_given |= length("the glue width", design.sheet.glue);
     return true;
   }
   if (name == "-gap") {
     double mm = 0;
     if (length("the gap between turns", mm))
-      gap = mm / 10;
+      design.strip.gap = mm / 10;
     return true;
   }
   return false;

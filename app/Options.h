@@ -6,13 +6,14 @@
 
 #include <string>
 
-#include "Sheets.h"
+#include "Design.h"
 
-// Reads `arg` ("-name" or "-name=value") into the program's state when it
-// is one of the options above. Returns false for anything else, which the
-// caller warns about. A value that is malformed or out of range sets
-// `error` to the line to print (without "[ERROR] ") and changes nothing.
-bool ReadOption(const std::string& arg, std::string& error);
+// Reads `arg` ("-name" or "-name=value") into `design`, or -noviewer into
+// `noviewer`, when it is one of the options above. Returns false for
+// anything else, which the caller warns about. A value that is malformed or
+// out of range sets `error` to the line to print (without "[ERROR] ") and
+// changes nothing.
+bool ReadOption(const std::string& arg, Design& design, bool& noviewer, std::string& error);
 
 // Reads a paper name (a4, a3, a5, letter, legal, in any case) or
 // WIDTHxHEIGHT in mm into the paper of `options`. On failure returns false

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "State.h"
-
 namespace {
 
 const double kPageSpacing = 10; // mm between pages side by side
@@ -39,11 +37,12 @@ Eigen::MatrixX2d Rectangle(double x0, double y0, double x1, double y1)
 
 } // namespace
 
-void PageLines(const Sheets& sheets, Eigen::MatrixXd& from, Eigen::MatrixXd& to, Eigen::MatrixXd& colours)
+void PageLines(const Sheets& sheets, double margin, Eigen::MatrixXd& from, Eigen::MatrixXd& to,
+               Eigen::MatrixXd& colours)
 {
   const Eigen::Vector3d page_colour(0.45, 0.45, 0.45), area_colour(0.8, 0.8, 0.8), cut_colour(0, 0, 0),
       fold_colour(0.55, 0.55, 0.55), mark_colour(0.2, 0.4, 0.85);
-  const double w = sheets.page_width, hgt = sheets.page_height, m = sheet_options.margin;
+  const double w = sheets.page_width, hgt = sheets.page_height, m = margin;
   Segments lines;
   for (size_t i = 0; i < sheets.pages.size(); ++i) {
     const double left = static_cast<double>(i) * (w + kPageSpacing);
@@ -72,12 +71,12 @@ void PageLines(const Sheets& sheets, Eigen::MatrixXd& from, Eigen::MatrixXd& to,
   }
 }
 
-void ShowPages(const Sheets& sheets)
+void ShowPages(const Sheets& sheets, double margin, meshview::Viewer& viewer)
 {
   if (sheets.pages.empty())
     return;
   Eigen::MatrixXd from, to, colours;
-  PageLines(sheets, from, to, colours);
+  PageLines(sheets, margin, from, to, colours);
   viewer.data.clear();
   viewer.data.set_lines(from, to, colours);
 }

@@ -4,26 +4,23 @@
 #include <cstdio>
 #include <imgui.h>
 
-#include "Interaction.h"
+#include "Commands.h"
 #include "Options.h"
 #include "PagesView.h"
-#include "State.h"
+#include "ProblemWords.h"
 #include "Template.h"
-
-PanelState panel;
+#include "Window.h"
 
 namespace {
 
-constexpr int kControl = 2;
-
 // A design value as a field to drag or type into; typed values are not
 // clamped, so that a refused one shows its error as a key would.
-void DesignDrag(const char* label, DesignField field, float speed, double low, double high,
+void DesignDrag(Window& window, const char* label, DesignField field, float speed, double low, double high,
                 const char* format)
 {
-  double value = DesignValue(field);
+  double value = FieldValue(window.design, field);
   if (ImGui::DragScalar(label, ImGuiDataType_Double, &value, speed, &low, &high, format))
-    EditDesign(field, value);
+    Print(SetField(window.design, field, value));
 }
 
 const char* FormatName(TemplateFormat format)
@@ -43,90 +40,93 @@ const char* FormatName(TemplateFormat format)
   return "";
 }
 
-void DrawDesign()
+void DrawDesign(Window& window)
 {
   if (!ImGui::CollapsingHeader("Design", ImGuiTreeNodeFlags_DefaultOpen))
     return;
-  DesignDrag("Bottom circumference", DesignField::kBottomCircumference, 0.05f, 0, 1000, "%.3f cm");
-  DesignDrag("Top circumference", DesignField::kTopCircumference, 0.05f, 0, 1000, "%.3f cm");
-  DesignDrag("Height", DesignField::kHeight, 0.02f, 0.01, 1000, "%.3f cm");
-  DesignDrag("Cut angle", DesignField::kCutAngle, 0.1f, 0.1, 89.9, "%.2f deg");
-  int samples = static_cast<int>(cir_res);
+  DesignDrag(window, "Bottom circumference", DesignField::kBottomCircumference, 0.05f, 0, 1000, "%.3f cm");
+  DesignDrag(window, "Top circumference", DesignField::kTopCircumference, 0.05f, 0, 1000, "%.3f cm");
+  DesignDrag(window, "Height", DesignField::kHeight, 0.02f, 0.01, 1000, "%.3f cm");
+  DesignDrag(window, "Cut angle", DesignField::kCutAngle, 0.1f, 0.1, 89.9, "%.2f deg");
+  int samples = static_cast<int>(window.design.strip.cir_res);
   if (ImGui::DragInt("Samples per turn", &samples, 0.5f, 10, 100000))
-    EditDesign(DesignField::kSamples, samples);
-  bool turns_equal = equidistant;
+    Print(SetField(window.design, DesignField::kSamples, samples));
+  bool turns_equal = window.design.strip.equidistant;
   if (ImGui::Checkbox("Equidistant turns", &turns_equal))
-    EditDesign(DesignField::kEquidistant, turns_equal ? 1 : 0);
-  DesignDrag("Gap", DesignField::kGap, 0.05f, 0, 100, "%.2f mm");
-  DesignDrag("Glue flap", DesignField::kGlue, 0.1f, 0, 100, "%.1f mm");
-  if (!strip_problem.empty()) {
+    Print(SetField(window.design, DesignField::kEquidistant, turns_equal ? 1 : 0));
+  DesignDrag(window, "Gap", DesignField::kGap, 0.05f, 0, 100, "%.2f mm");
+  DesignDrag(window, "Glue flap", DesignField::kGlue, 0.1f, 0, 100, "%.1f mm");
+  if (window.strip && window.strip->problem) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.8f, 0.1f, 0.1f, 1.0f));
-    ImGui::TextWrapped("[ERROR] %s", strip_problem.c_str());
+    ImGui::TextWrapped("[ERROR] %s", ProblemWords(window.strip->problem, Reader::kPanel).c_str());
     ImGui::PopStyleColor();
   }
 }
 
-void DrawView(meshview::Viewer& viewer)
+void DrawView(Window& window)
 {
   if (!ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen))
     return;
-  // Through the keys, so that the panel and the table stay one command.
-  int flat = showembedding ? 1 : 0;
-  if (ImGui::RadioButton("Wound strip", &flat, 0) && showembedding)
-    key_down(viewer, 'q', 0);
+  View& view = window.view;
+  int flat = view.showembedding ? 1 : 0;
+  if (ImGui::RadioButton("Wound strip", &flat, 0) && view.showembedding)
+    Print(ToggleFlatView(view));
   ImGui::SameLine();
-  if (ImGui::RadioButton("Flat layout", &flat, 1) && !showembedding)
-    key_down(viewer, 'q', 0);
-  bool points = showpoints;
+  if (ImGui::RadioButton("Flat layout", &flat, 1) && !view.showembedding)
+    Print(ToggleFlatView(view));
+  bool points = view.showpoints;
   if (ImGui::Checkbox("Points", &points))
-    key_down(viewer, 'p', 0);
+    Print(TogglePoints(view));
   ImGui::SameLine();
-  // The pages are a flat view, so asking for them lays the strip flat.
-  if (ImGui::Checkbox("Show the pages", &showpages) && showpages && !showembedding)
-    key_down(viewer, 'q', 0);
+  bool pages = view.showpages;
+  if (ImGui::Checkbox("Show the pages", &pages))
+    Print(TogglePages(view));
   if (ImGui::Button("Fit view (R)"))
-    viewer.fit_view();
+    window.viewer.fit_view();
 }
 
-void DrawTemplate()
+void DrawTemplate(Window& window)
 {
   if (!ImGui::CollapsingHeader("Template", ImGuiTreeNodeFlags_DefaultOpen))
     return;
+  PanelState& panel = window.panel;
+  Design& design = window.design;
   char path[1024];
-  std::snprintf(path, sizeof path, "%s", panel.path.c_str());
+  std::snprintf(path, sizeof path, "%s", design.path.c_str());
   if (ImGui::InputText("File", path, sizeof path))
-    panel.path = path;
-  ImGui::TextDisabled("Format: %s", FormatName(FormatOf(panel.path)));
+    design.path = path;
+  ImGui::TextDisabled("Format: %s", FormatName(FormatOf(design)));
 
-  static char paper[64] = "";
+  char* paper = panel.paper.data();
   if (paper[0] == '\0')
-    std::snprintf(paper, sizeof paper, "%s", PaperName(sheet_options).c_str());
-  ImGui::InputText("Paper", paper, sizeof paper);
+    std::snprintf(paper, panel.paper.size(), "%s", PaperName(design.sheet).c_str());
+  ImGui::InputText("Paper", paper, panel.paper.size());
   // A paper name is only whole once the user is done typing it.
   if (ImGui::IsItemDeactivatedAfterEdit()) {
-    panel.paper_message = EditPaper(paper, sheet_options.margin);
-    std::snprintf(paper, sizeof paper, "%s", PaperName(sheet_options).c_str());
+    Print(SetPaper(design, paper, design.sheet.margin, panel.paper_message));
+    std::snprintf(paper, panel.paper.size(), "%s", PaperName(design.sheet).c_str());
   }
-  double margin = sheet_options.margin;
+  double margin = design.sheet.margin;
   const double no_margin = 0, most = 100;
   if (ImGui::DragScalar("Margin", ImGuiDataType_Double, &margin, 0.1f, &no_margin, &most, "%.1f mm"))
-    panel.paper_message = EditPaper(PaperName(sheet_options), margin);
+    Print(SetPaper(design, PaperName(design.sheet), margin, panel.paper_message));
   if (!panel.paper_message.empty())
     ImGui::TextWrapped("%s", panel.paper_message.c_str());
 
   if (ImGui::Button("Save (Ctrl+S)"))
-    panel.save_message = SaveDesign(panel.path);
+    SaveNow(window);
   if (!panel.save_message.empty())
     ImGui::TextWrapped("%s", panel.save_message.c_str());
 }
 
-void DrawFacts()
+void DrawFacts(Window& window)
 {
+  PanelState& panel = window.panel;
   panel.facts_open = ImGui::CollapsingHeader("Facts", ImGuiTreeNodeFlags_DefaultOpen);
   if (!panel.facts_open)
     return;
   const DesignFacts& facts = panel.facts;
-  if (facts.key != DesignKey(panel.path)) {
+  if (!facts.made || !SameDesign(facts.design, window.design)) {
     ImGui::TextDisabled("(measuring once the design stops changing)");
     return;
   }
@@ -141,46 +141,40 @@ void DrawFacts()
   if (!facts.problem.empty())
     ImGui::TextWrapped("No pages: %s", facts.problem.c_str());
   else
-    ImGui::Text("On %s: %d piece%s, %d page%s", PaperName(sheet_options).c_str(), facts.sheets.pieces,
+    ImGui::Text("On %s: %d piece%s, %d page%s", PaperName(window.design.sheet).c_str(), facts.sheets.pieces,
                 facts.sheets.pieces == 1 ? "" : "s", static_cast<int>(facts.sheets.pages.size()),
                 facts.sheets.pages.size() == 1 ? "" : "s");
 }
 
-bool panel_pre_draw(meshview::Viewer& viewer)
-{
-  RefreshShownFacts();
-  return pre_draw(viewer);
-}
-
 } // namespace
 
-bool panel_key_down(meshview::Viewer& viewer, unsigned char key, int modifier)
+bool RefreshShownFacts(Window& window)
 {
-  if (key == 'S' && (modifier & kControl)) {
-    panel.save_message = SaveDesign(panel.path);
-    return true;
-  }
-  return key_down(viewer, key, modifier);
-}
-
-bool RefreshShownFacts()
-{
-  const bool pages_shown = showpages && showembedding;
-  const std::string key = DesignKey(panel.path);
-  const bool stopped = key == panel.last_key;
-  panel.last_key = key;
+  PanelState& panel = window.panel;
+  const View& view = window.view;
+  const bool pages_shown = view.showpages && view.showembedding;
+  const bool stopped = panel.seen_a_frame && SameDesign(window.design, panel.last_design);
+  panel.last_design = window.design;
+  panel.seen_a_frame = true;
   bool made = false;
-  if (stopped && (panel.facts_open || pages_shown))
-    made = UpdateFacts(panel.facts, panel.path);
+  // Facts of a design whose strip is not built yet would be of the old one.
+  const bool settled = window.strip && SameDesign(window.built, window.design);
+  if (stopped && settled && (panel.facts_open || pages_shown) &&
+      !(panel.facts.made && SameDesign(panel.facts.design, window.design))) {
+    panel.facts = MakeDesignFacts(window.design, *window.strip);
+    made = true;
+  }
+  meshview::Viewer& viewer = window.viewer;
   const bool showing_lines = viewer.data.lines.rows() > 0;
-  if (pages_shown && (made || !showing_lines || viewer.data.F.rows() > 0) && panel.facts.key == key)
-    ShowPages(panel.facts.sheets);
+  const bool facts_now = panel.facts.made && SameDesign(panel.facts.design, window.design);
+  if (pages_shown && (made || !showing_lines || viewer.data.F.rows() > 0) && facts_now)
+    ShowPages(panel.facts.sheets, window.design.sheet.margin, viewer);
   else if (!pages_shown && showing_lines)
-    MeshUpdate();
+    MeshUpdate(window);
   return made;
 }
 
-float DrawPanel(meshview::Viewer& viewer)
+float DrawPanel(Window& window)
 {
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   const float width = std::min(ImGui::GetFontSize() * 26, 0.5f * screen->WorkSize.x);
@@ -191,21 +185,12 @@ float DrawPanel(meshview::Viewer& viewer)
                                      ImGuiWindowFlags_NoSavedSettings);
   if (open) {
     ImGui::PushItemWidth(ImGui::GetFontSize() * 12);
-    DrawDesign();
-    DrawView(viewer);
-    DrawTemplate();
-    DrawFacts();
+    DrawDesign(window);
+    DrawView(window);
+    DrawTemplate(window);
+    DrawFacts(window);
     ImGui::PopItemWidth();
   }
   ImGui::End();
   return open ? width : 0;
-}
-
-void RegisterPanel(const std::string& path)
-{
-  panel = PanelState();
-  panel.path = path;
-  viewer.callback_panel = DrawPanel;
-  viewer.callback_key_down = panel_key_down;
-  viewer.callback_pre_draw = panel_pre_draw;
 }

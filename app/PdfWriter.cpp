@@ -10,13 +10,13 @@
 #include <functional>
 #include <new>
 
+#include "Pi.h"
 #include "SheetStyle.h"
 #include "SizeLimit.h"
 
 namespace {
 
 constexpr double points_per_mm = 72 / 25.4;
-constexpr double pi = 3.14159265358979323846;
 
 // Cairo's stream callback: appends what cairo writes to the string `closure`.
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length)
@@ -55,7 +55,7 @@ void ShowText(cairo_t* cr, const SheetText& text)
   cairo_save(cr);
   cairo_translate(cr, text.at.x(), text.at.y());
   // With y down, cairo's positive angles turn clockwise, as the text's do.
-  cairo_rotate(cr, text.angle * pi / 180);
+  cairo_rotate(cr, text.angle * kPi / 180);
   cairo_set_font_size(cr, text.size);
   cairo_move_to(cr, 0, 0);
   cairo_show_text(cr, SheetLine(text.text).c_str());

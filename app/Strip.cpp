@@ -1,16 +1,20 @@
 #include "Strip.h"
 
-#include "Console.h"
 #include "Pelvanor.h"
-#include "State.h"
 
-std::string BuildStrip(std::vector<int>& outline)
+Strip MakeStrip(const Design& design)
 {
-  const std::string problem = CreateCylinderWithCut(r1, r2, h, V, F, P, static_cast<int>(cir_res), cut_angle,
-                                                    equidistant, outline, gap);
-  if (!problem.empty())
-    PrintLine("[ERROR] ", problem);
-  UnwarpCylinder(V, F, Vuv);
-  strip_problem = problem;
-  return problem;
+  Strip strip;
+  MakeStrip(design, strip);
+  return strip;
+}
+
+void MakeStrip(const Design& design, Strip& strip)
+{
+  strip.outline.clear();
+  // The ring leaves the points as they were; it has none of its own.
+  if (design.strip.mode == StripMode::kRing)
+    strip.P.resize(0, 3);
+  strip.problem = CreateStrip(design.strip, strip.V, strip.F, strip.P, strip.outline);
+  UnwarpCylinder(strip.V, strip.F, strip.Vuv);
 }

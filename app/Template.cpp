@@ -4,30 +4,18 @@
 #include <iomanip>
 #include <sstream>
 
-#include "Console.h"
 #include "Cutout.h"
 #include "DxfWriter.h"
+#include "MakeSheets.h"
 #include "Options.h"
 #include "PdfWriter.h"
-#include "Pelvanor.h"
-#include "State.h"
+#include "Pi.h"
+#include "ReplaceFile.h"
+#include "StripFacts.h"
+#include "StripInputs.h"
 #include "SvgWriter.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-bool EndsWith(const std::string& path, const std::string& extension)
-{
-  if (path.size() < extension.size())
-    return false;
-  for (size_t i = 0; i < extension.size(); ++i) {
-    const char c = path[path.size() - extension.size() + i];
-    if (static_cast<char>(std::tolower(static_cast<unsigned char>(c))) != extension[i])
-      return false;
-  }
-  return true;
-}
 
 // Enough digits to make the same strip again, without the noise of the last.
 std::string Exact(double value)
@@ -66,97 +54,89 @@ std::string Plural(int count, const char* word)
 
 } // namespace
 
-TemplateFormat FormatOf(const std::string& path)
-{
-  if (EndsWith(path, ".pdf"))
-    return TemplateFormat::kPdf;
-  if (EndsWith(path, ".svg"))
-    return TemplateFormat::kSvg;
-  if (EndsWith(path, ".dxf"))
-    return TemplateFormat::kDxf;
-  return pieces || page_options_given ? TemplateFormat::kPostScriptPages : TemplateFormat::kOnePage;
-}
-
-std::string CommandLineFor(const std::string& path)
+std::string CommandLineFor(const Design& design)
 {
   const SheetOptions defaults;
-  std::string line = "pelvanor " + Exact(2 * kPi * r1) + " " + Exact(2 * kPi * r2) + " " + Exact(h) + " " +
-                     Exact(cut_angle / kPi * 180) + " " + ShellWord(path);
-  if (equidistant)
+  const StripShape& strip = design.strip;
+  const SheetOptions& sheet = design.sheet;
+  std::string line = "pelvanor " + Exact(2 * kPi * strip.r1) + " " + Exact(2 * kPi * strip.r2) + " " +
+                     Exact(strip.h) + " " + Exact(strip.cut_angle / kPi * 180) + " " + ShellWord(design.path);
+  if (strip.equidistant)
     line += " -equidistant";
-  if (sheet_options.paper_width != defaults.paper_width ||
-      sheet_options.paper_height != defaults.paper_height)
-    line += " -paper=" + Exact(sheet_options.paper_width) + "x" + Exact(sheet_options.paper_height);
-  if (sheet_options.margin != defaults.margin)
-    line += " -margin=" + Exact(sheet_options.margin);
-  if (sheet_options.glue != defaults.glue)
-    line += " -glue=" + Exact(sheet_options.glue);
-  if (gap >= 0)
-    line += " -gap=" + Exact(gap * 10);
-  if (pieces && FormatOf(path) == TemplateFormat::kPostScriptPages)
+  if (sheet.paper_width != defaults.paper_width || sheet.paper_height != defaults.paper_height)
+    line += " -paper=" + Exact(sheet.paper_width) + "x" + Exact(sheet.paper_height);
+  if (sheet.margin != defaults.margin)
+    line += " -margin=" + Exact(sheet.margin);
+  if (sheet.glue != defaults.glue)
+    line += " -glue=" + Exact(sheet.glue);
+  if (strip.gap >= 0)
+    line += " -gap=" + Exact(strip.gap * 10);
+  if (design.pieces && FormatOf(design) == TemplateFormat::kPostScriptPages)
     line += " -pieces";
   return line;
 }
 
-std::string DesignLine(const std::string& path)
+std::string DesignLine(const Design& design)
 {
+  const StripShape& strip = design.strip;
   std::ostringstream line;
-  line << "Circumferences " << 2 * kPi * r1 << " and " << 2 * kPi * r2 << " cm, height " << h
-       << " cm, cut angle " << cut_angle / kPi * 180 << " deg, "
-       << (equidistant ? "equidistant turns" : "constant angle") << ", gap " << StripGap(h, gap) * 10
-       << " mm, " << PaperName(sheet_options) << ": " << CommandLineFor(path);
+  line << "Circumferences " << 2 * kPi * strip.r1 << " and " << 2 * kPi * strip.r2 << " cm, height "
+       << strip.h << " cm, cut angle " << strip.cut_angle / kPi * 180 << " deg, "
+       << (strip.equidistant ? "equidistant turns" : "constant angle") << ", gap "
+       << StripGap(strip.h, strip.gap) * 10 << " mm, " << PaperName(design.sheet) << ": "
+       << CommandLineFor(design);
   return line.str();
 }
 
-void MakeCurrentSheets(const std::vector<int>& outline, const std::string& path, Sheets& sheets)
+void MakeDesignSheets(const Design& design, const Strip& strip, Sheets& sheets)
 {
-  SheetOptions options = sheet_options;
-  options.design = DesignLine(path);
-  MakeSheets(V, Vuv, outline, h, StripGap(h, gap), options, sheets);
+  SheetOptions options = design.sheet;
+  options.design = DesignLine(design);
+  MakeSheets(strip.V, strip.Vuv, strip.outline, design.strip.h, StripGap(design.strip.h, design.strip.gap),
+             options, sheets);
 }
 
-std::string FactsLine(const std::vector<int>& outline)
+std::string FactsLine(const Design& design, const Strip& strip)
 {
   StripFacts facts;
-  MeasureStrip(V, Vuv, outline, h, StripGap(h, gap), static_cast<int>(cir_res), facts);
+  MeasureStrip(strip.V, strip.Vuv, strip.outline, design.strip.h, StripGap(design.strip.h, design.strip.gap),
+               static_cast<int>(design.strip.cir_res), facts);
   return "Strip: " + Fixed(facts.turns, 2) + " turns, " + Fixed(facts.length, 1) +
          " cm long along the middle, " + Fixed(facts.least_width, 2) + " to " +
          Fixed(facts.greatest_width, 2) + " cm wide";
 }
 
-bool WriteTemplate(const std::string& path, const std::vector<int>& outline, std::string& report)
+ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& written)
 {
-  report.clear();
-  if (Vuv.rows() == 0)
-    return false; // the builder has already said why there is no strip
-  const auto say = [&](const std::string& line) {
-    if (report.empty())
-      report = line;
-    PrintLine(line);
-  };
-  const TemplateFormat format = FormatOf(path);
+  written = false;
+  ConsoleLines lines;
+  if (strip.Vuv.rows() == 0)
+    return lines; // the builder has already said why there is no strip
+  const std::string& path = design.path;
+  const TemplateFormat format = FormatOf(design);
   if (format == TemplateFormat::kOnePage) {
-    if (WritePostScriptCutout(path, Vuv, outline, &report))
-      return true;
-    if (report.rfind("[ERROR] Cannot fit ", 0) == 0) {
+    const CutoutOutcome outcome = WritePostScriptCutout(path, strip.Vuv, strip.outline, lines);
+    written = outcome == CutoutOutcome::kWritten;
+    if (outcome == CutoutOutcome::kDoesNotFit) {
       // The way out: the same strip on pages.
       SheetOptions a4;
       Sheets sheets;
-      MakeSheets(V, Vuv, outline, h, StripGap(h, gap), a4, sheets);
-      say("[INFO] This strip needs " + Plural(static_cast<int>(sheets.pages.size()), "page") +
-          " of A4: add -pieces, or write a .pdf, .svg or .dxf file");
+      MakeSheets(strip.V, strip.Vuv, strip.outline, design.strip.h,
+                 StripGap(design.strip.h, design.strip.gap), a4, sheets);
+      lines.push_back("[INFO] This strip needs " + Plural(static_cast<int>(sheets.pages.size()), "page") +
+                      " of A4: add -pieces, or write a .pdf, .svg or .dxf file");
     }
-    return false;
+    return lines;
   }
 
   const auto fail = [&](const std::string& reason) {
-    say("[ERROR] Cannot write the template to \"" + path + "\": " + reason);
-    return false;
+    lines.push_back("[ERROR] Cannot write the template to \"" + path + "\": " + reason);
+    return lines;
   };
-  if (outline.empty())
+  if (strip.outline.empty())
     return fail("the plain cylinder has no strip to cut out");
   Sheets sheets;
-  MakeCurrentSheets(outline, path, sheets);
+  MakeDesignSheets(design, strip, sheets);
   std::string content, error;
   bool made = true;
   switch (format) {
@@ -179,8 +159,9 @@ bool WriteTemplate(const std::string& path, const std::vector<int>& outline, std
     return fail(error);
   if (!ReplaceFile(path, content, error))
     return fail(error);
-  say("Wrote " + path + ": " + Plural(static_cast<int>(sheets.pages.size()), "page") + ", " +
-      Plural(sheets.pieces, "piece") + (sheets.tiled ? ", tiled" : ""));
-  say(FactsLine(outline));
-  return true;
+  written = true;
+  lines.push_back("Wrote " + path + ": " + Plural(static_cast<int>(sheets.pages.size()), "page") + ", " +
+                  Plural(sheets.pieces, "piece") + (sheets.tiled ? ", tiled" : ""));
+  lines.push_back(FactsLine(design, strip));
+  return lines;
 }

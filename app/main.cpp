@@ -1,29 +1,47 @@
-#include <string>
-#include <vector>
+#include <memory>
 
 #include "CommandLine.h"
-#include "Interaction.h"
-#include "Panel.h"
-#include "State.h"
+#include "Console.h"
+#include "ProblemWords.h"
 #include "Strip.h"
 #include "Template.h"
+#include "Window.h"
+
+namespace {
+
+// Writes the template of `design` unless an option was refused.
+void WriteStartTemplate(const CommandLineRun& run, const Strip& strip)
+{
+  if (run.refused)
+    return;
+  bool written = false;
+  Print(WriteTemplate(run.design, strip, written));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-  if (AnswerAlone(argc, argv))
+  ConsoleLines answer;
+  if (AnswerAlone(argc, argv, answer)) {
+    Print(answer);
     return 0; // a question about the program writes nothing and opens no window
-  RegisterCallbacks([](meshview::Viewer&) { return false; });
-  std::string outputfile = "test.ps";
-  ReadCommandLine(argc, argv, outputfile);
-  RegisterPanel(outputfile);
-
-  std::vector<int> outline;
-  BuildStrip(outline);
-  MeshUpdate();
-  std::string report;
-  if (!options_refused)
-    WriteTemplate(outputfile, outline, report);
-  if (!noviewer)
-    StartViewer();
+  }
+  const CommandLineRun run = ReadCommandLine(argc, argv);
+  Print(run.lines);
+  if (run.noviewer) {
+    // No window is made at all: the strip, its template, and the end.
+    const Strip strip = MakeStrip(run.design);
+    if (strip.problem)
+      Print({"[ERROR] " + ProblemWords(strip.problem)});
+    WriteStartTemplate(run, strip);
+    return 0;
+  }
+  const auto window = std::make_unique<Window>();
+  window->design = run.design;
+  RegisterCallbacks(*window, [](meshview::Viewer&) { return false; });
+  Print(Settle(*window, true));
+  WriteStartTemplate(run, *window->strip);
+  StartViewer(*window);
   return 0;
 }

@@ -13,24 +13,23 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
-#include "Interaction.h"
+#include "MakeSheets.h"
 #include "Pelvanor.h"
+#include "Pi.h"
 #include "PieceMarks.h"
-#include "Sheets.h"
+#include "ProblemWords.h"
 #include "StripCuts.h"
-#include "State.h"
-#include "Strip.h"
+#include "Window.h"
 #include "per_corner_normals.h"
 #include "straightforward_unwarp.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // The strips measured: the program's defaults at several cut angles.
 struct Size {
@@ -58,33 +57,33 @@ const std::vector<Size>& Sizes()
   return sizes;
 }
 
-struct Strip {
+struct Mesh {
   Eigen::MatrixXd V, P, Vuv;
   Eigen::MatrixXi F;
   std::vector<int> outline;
 };
 
-Strip Build(double cut_angle)
+Mesh Build(double cut_angle)
 {
-  Strip s;
-  const std::string problem =
+  Mesh s;
+  const StripProblem problem =
       CreateCylinderWithCut(3, 1.5, 5, s.V, s.F, s.P, 100, cut_angle, false, s.outline);
-  if (!problem.empty()) {
-    std::cerr << problem << "\n";
+  if (problem) {
+    std::cerr << ProblemWords(problem) << "\n";
     std::exit(1);
   }
   UnwarpCylinder(s.V, s.F, s.Vuv);
   return s;
 }
 
-int64_t Steps(const Strip& s)
+int64_t Steps(const Mesh& s)
 {
   return s.V.rows() / 2;
 }
 
 void Floor(benchmark::State& state, double cut_angle)
 {
-  const Strip s = Build(cut_angle);
+  const Mesh s = Build(cut_angle);
   const int steps = static_cast<int>(Steps(s));
   for (auto _ : state) {
     for (int i = 0; i < steps; ++i) {
@@ -99,7 +98,7 @@ void Floor(benchmark::State& state, double cut_angle)
 
 void BuildOnly(benchmark::State& state, double cut_angle)
 {
-  Strip s = Build(cut_angle);
+  Mesh s = Build(cut_angle);
   for (auto _ : state) {
     s.outline.clear();
     CreateCylinderWithCut(3, 1.5, 5, s.V, s.F, s.P, 100, cut_angle, false, s.outline);
@@ -112,7 +111,7 @@ void BuildOnly(benchmark::State& state, double cut_angle)
 template <void (*Unroll)(const Eigen::MatrixXd&, const Eigen::MatrixXi&, Eigen::MatrixXd&)>
 void Unwarp(benchmark::State& state, double cut_angle)
 {
-  Strip s = Build(cut_angle);
+  Mesh s = Build(cut_angle);
   for (auto _ : state) {
     Unroll(s.V, s.F, s.Vuv);
     benchmark::DoNotOptimize(s.Vuv.data());
@@ -122,7 +121,7 @@ void Unwarp(benchmark::State& state, double cut_angle)
 
 void Normals(benchmark::State& state, double cut_angle)
 {
-  const Strip s = Build(cut_angle);
+  const Mesh s = Build(cut_angle);
   Eigen::MatrixXd N;
   for (auto _ : state) {
     meshview::per_corner_normals(s.V, s.F, 20, N);
@@ -131,26 +130,31 @@ void Normals(benchmark::State& state, double cut_angle)
   state.SetItemsProcessed(state.iterations() * Steps(s));
 }
 
-// What one handled key costs without a window: build, unroll, hand over.
+// The window at the default design with the cut angle `angle`, its strip
+// built and handed to its viewer, which opens no window.
+std::unique_ptr<Window> WindowAt(double angle)
+{
+  auto window = std::make_unique<Window>();
+  window->design.strip.cut_angle = angle;
+  Settle(*window, true);
+  return window;
+}
+
+// What one handled key costs without a window: build, unroll, normals, hand
+// over, as the key's own step does.
 void KeyRebuild(benchmark::State& state, double angle)
 {
-  ResetState();
-  cut_angle = angle;
-  std::vector<int> outline;
-  BuildStrip(outline);
-  MeshUpdate();
+  const std::unique_ptr<Window> window = WindowAt(angle);
   for (auto _ : state) {
-    outline.clear();
-    BuildStrip(outline);
-    MeshUpdate();
-    benchmark::DoNotOptimize(viewer.data.V.data());
+    Settle(*window, true);
+    benchmark::DoNotOptimize(window->viewer.data.V.data());
   }
-  state.SetItemsProcessed(state.iterations() * (V.rows() / 2));
+  state.SetItemsProcessed(state.iterations() * (window->strip->V.rows() / 2));
 }
 
 void SheetsOnly(benchmark::State& state, double cut_angle)
 {
-  const Strip s = Build(cut_angle);
+  const Mesh s = Build(cut_angle);
   SheetOptions options;
   Sheets sheets;
   for (auto _ : state) {
@@ -192,8 +196,7 @@ void PrintYardsticks()
     Eigen::MatrixXd V, P, Vuv;
     Eigen::MatrixXi F;
     std::vector<int> outline;
-    if (!CreateCylinderWithCut(c1 / (2 * kPi), c2 / (2 * kPi), h, V, F, P, 100, angle, false, outline)
-             .empty())
+    if (CreateCylinderWithCut(c1 / (2 * kPi), c2 / (2 * kPi), h, V, F, P, 100, angle, false, outline))
       continue;
     ++cones;
     UnwarpCylinder(V, F, Vuv);
@@ -309,14 +312,10 @@ double PeakBytesPerStep(const char* self)
 
 int PeakMemoryChild()
 {
-  ResetState();
-  cut_angle = Sizes().back().cut_angle;
-  std::vector<int> outline;
-  BuildStrip(outline);
-  MeshUpdate();
+  const std::unique_ptr<Window> window = WindowAt(Sizes().back().cut_angle);
   struct rusage usage;
   ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("%ld %ld\n", static_cast<long>(V.rows() / 2), usage.ru_maxrss);
+  std::printf("%ld %ld\n", static_cast<long>(window->strip->V.rows() / 2), usage.ru_maxrss);
   return 0;
 }
 

@@ -14,11 +14,10 @@
 
 #include "Cutout.h"
 #include "Pelvanor.h"
+#include "Pi.h"
 #include "text_files.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 std::string Page(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline)
 {
@@ -193,8 +192,10 @@ TEST_F(Folder, WritePostScriptCutoutReportsEachOutcome)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ConsoleLines said;
     ::testing::internal::CaptureStdout();
-    const bool written = WritePostScriptCutout(c.path, c.Vuv, outline);
+    const bool written = WritePostScriptCutout(c.path, c.Vuv, outline, said) == CutoutOutcome::kWritten;
+    Print(said);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(ReadFile(Path("kept.ps")), "old");

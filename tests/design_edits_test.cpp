@@ -7,18 +7,18 @@
 #include <sstream>
 #include <string>
 
-#include "DesignEdits.h"
-#include "Interaction.h"
+#include "Commands.h"
 #include "PagesView.h"
 #include "Panel.h"
-#include "State.h"
-#include "Strip.h"
+#include "Pi.h"
+#include "ProblemWords.h"
 #include "Template.h"
+#include "Window.h"
 #include "text_files.h"
+#include "window_fixture.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr int kControl = 2;
 
 bool Exists(const std::string& path)
@@ -35,113 +35,133 @@ std::string Slurp(const std::string& path)
 }
 
 // Start-up state: the default strip built and handed to the viewer.
-class Design : public TempFolderTest {
+class DesignEdits : public TempFolderTest {
 protected:
   void SetUp() override
   {
     TempFolderTest::SetUp();
-    ResetState();
-    std::vector<int> outline;
-    BuildStrip(outline);
-    MeshUpdate();
-    RegisterPanel(Path("design.ps"));
+    Design design;
+    design.path = Path("design.ps");
+    window = StartUpWindow(design);
   }
 
-  // Edits a field and returns what it printed; `problem` gets the refusal.
+  // Edits a field as the panel does, then settles the window as the frame's
+  // end does, and returns what was printed; `problem` gets the builder's
+  // refusal.
   std::string Edit(DesignField field, double value, std::string* problem = nullptr)
   {
     ::testing::internal::CaptureStdout();
-    const std::string result = EditDesign(field, value);
+    Print(SetField(window->design, field, value));
+    Print(Settle(*window));
     if (problem)
-      *problem = result;
+      *problem = ProblemWords(strip().problem);
     return ::testing::internal::GetCapturedStdout();
   }
+
+  // Saves the design to `path`, as the panel's Save does; returns the line
+  // the panel shows.
+  std::string Save(const std::string& path)
+  {
+    window->design.path = path;
+    SaveNow(*window);
+    return window->panel.save_message;
+  }
+
+  const Strip& strip() const { return *window->strip; }
+  StripShape& shape() { return window->design.strip; }
+
+  std::unique_ptr<Window> window;
 };
 
-TEST_F(Design, EachFieldSetsItsValueInTheUsersUnitsPrintsTheKeysLineAndRebuilds)
+TEST_F(DesignEdits, EachFieldSetsItsValueInTheUsersUnitsPrintsTheKeysLineAndRebuilds)
 {
   const struct {
     DesignField field;
     double value;
     const char* line;
-    double* state;
+    double (*state)(const Design&);
     double expected;
   } cases[] = {
-      {DesignField::kBottomCircumference, 20, "r1 = 3.1831\n", &r1, 20 / (2 * kPi)},
-      {DesignField::kTopCircumference, 2 * kPi, "r2 = 1\n", &r2, 1},
-      {DesignField::kHeight, 5.5, "h = 5.5\n", &h, 5.5},
-      {DesignField::kCutAngle, 30, "Angle = 0.166667 pi = 30 deg\n", &cut_angle, kPi / 6},
-      {DesignField::kSamples, 57.4, "Resolution: 57\n", &cir_res, 57},
-      {DesignField::kGap, 2, "Gap = 2 mm\n", &gap, 0.2},
-      {DesignField::kGlue, 5, "Glue = 5 mm\n", &sheet_options.glue, 5},
+      {DesignField::kBottomCircumference, 20, "r1 = 3.1831\n", [](const Design& d) { return d.strip.r1; },
+       20 / (2 * kPi)},
+      {DesignField::kTopCircumference, 2 * kPi, "r2 = 1\n", [](const Design& d) { return d.strip.r2; }, 1},
+      {DesignField::kHeight, 5.5, "h = 5.5\n", [](const Design& d) { return d.strip.h; }, 5.5},
+      {DesignField::kCutAngle, 30, "Angle = 0.166667 pi = 30 deg\n",
+       [](const Design& d) { return d.strip.cut_angle; }, kPi / 6},
+      {DesignField::kSamples, 57.4, "Resolution: 57\n", [](const Design& d) { return d.strip.cir_res; }, 57},
+      {DesignField::kGap, 2, "Gap = 2 mm\n", [](const Design& d) { return d.strip.gap; }, 0.2},
+      {DesignField::kGlue, 5, "Glue = 5 mm\n", [](const Design& d) { return d.sheet.glue; }, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     SetUp();
-    const Eigen::MatrixXd before = V;
+    const Eigen::MatrixXd before = strip().V;
     std::string problem = "unset";
     EXPECT_EQ(Edit(c.field, c.value, &problem), c.line);
     EXPECT_EQ(problem, "");
-    EXPECT_NEAR(*c.state, c.expected, 1e-12);
-    EXPECT_NEAR(DesignValue(c.field), c.field == DesignField::kSamples ? 57 : c.value, 1e-9);
+    EXPECT_NEAR(c.state(window->design), c.expected, 1e-12);
+    EXPECT_NEAR(FieldValue(window->design, c.field), c.field == DesignField::kSamples ? 57 : c.value, 1e-9);
     // Rebuilt and handed over, as after a key.
-    EXPECT_GT(F.rows(), 0);
-    EXPECT_EQ(viewer.data.F.rows(), F.rows());
-    EXPECT_EQ(viewer.title(), WindowTitle());
+    EXPECT_GT(strip().F.rows(), 0);
+    EXPECT_EQ(window->viewer.data.F.rows(), strip().F.rows());
+    EXPECT_EQ(window->viewer.title(), WindowTitle(window->design, strip()));
     if (c.field != DesignField::kGlue) {
-      EXPECT_FALSE(V.rows() == before.rows() && V.isApprox(before)) << "the strip did not change";
+      EXPECT_FALSE(strip().V.rows() == before.rows() && strip().V.isApprox(before))
+          << "the strip did not change";
     }
   }
   SetUp();
   EXPECT_EQ(Edit(DesignField::kEquidistant, 1), "Equidistant: on\n");
-  EXPECT_TRUE(equidistant);
+  EXPECT_TRUE(shape().equidistant);
   EXPECT_EQ(Edit(DesignField::kEquidistant, 0), "Equidistant: off\n");
-  EXPECT_FALSE(equidistant);
+  EXPECT_FALSE(shape().equidistant);
 }
 
-TEST_F(Design, AFieldPrintsExactlyWhatTheMatchingKeyPrints)
+TEST_F(DesignEdits, AFieldPrintsExactlyWhatTheMatchingKeyPrints)
 {
   ::testing::internal::CaptureStdout();
-  key_down(viewer, '3', 0);
+  key_down(*window, '3', 0);
   const std::string key_line = ::testing::internal::GetCapturedStdout();
   SetUp();
   EXPECT_EQ(Edit(DesignField::kHeight, 5.1), key_line);
   SetUp();
   ::testing::internal::CaptureStdout();
-  key_down(viewer, '=', 0);
+  key_down(*window, '=', 0);
   const std::string angle_line = ::testing::internal::GetCapturedStdout();
-  const double stepped = cut_angle;
+  const double stepped = shape().cut_angle;
   SetUp();
   EXPECT_EQ(Edit(DesignField::kCutAngle, stepped / kPi * 180), angle_line);
 }
 
-TEST_F(Design, AngleAndSamplesStayInsideTheKeyTablesBounds)
+TEST_F(DesignEdits, AngleAndSamplesStayInsideTheKeyTablesBounds)
 {
-  const double step = cut_angle_step;
+  const double step = kCutAngleStep;
+  const auto cut_angle = [](const Design& d) { return d.strip.cut_angle; };
+  const auto cir_res = [](const Design& d) { return d.strip.cir_res; };
   const struct {
     DesignField field;
     double value;
-    double* state;
+    double (*state)(const Design&);
     double expected;
   } cases[] = {
-      {DesignField::kCutAngle, 90, &cut_angle, kPi / 2 - step},
-      {DesignField::kCutAngle, 135, &cut_angle, kPi / 2 - step},
-      {DesignField::kCutAngle, 0, &cut_angle, step},
-      {DesignField::kCutAngle, -20, &cut_angle, step},
-      {DesignField::kSamples, 9, &cir_res, 10},
-      {DesignField::kSamples, -100, &cir_res, 10},
-      {DesignField::kGap, -3, &gap, 0},
-      {DesignField::kGlue, -1, &sheet_options.glue, 0},
+      {DesignField::kCutAngle, 90, cut_angle, kPi / 2 - step},
+      {DesignField::kCutAngle, 135, cut_angle, kPi / 2 - step},
+      {DesignField::kCutAngle, 0, cut_angle, step},
+      {DesignField::kCutAngle, -20, cut_angle, step},
+      {DesignField::kSamples, 9, cir_res, 10},
+      {DesignField::kSamples, -100, cir_res, 10},
+      {DesignField::kGap, -3, [](const Design& d) { return d.strip.gap; }, 0},
+      {DesignField::kGlue, -1, [](const Design& d) { return d.sheet.glue; }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     SetUp();
     Edit(c.field, c.value);
-    EXPECT_NEAR(*c.state, c.expected, 1e-12);
+    EXPECT_NEAR(c.state(window->design), c.expected, 1e-12);
   }
 }
 
-TEST_F(Design, ARefusedValueEmptiesTheSceneAndTheNextSoundOneBringsTheStripBack)
+TEST_F(DesignEdits, ARefusedValueEmptiesTheSceneAndTheNextSoundOneBringsTheStripBack)
 {
   for (const auto& refused :
        {std::make_pair(DesignField::kHeight, 0.0), std::make_pair(DesignField::kBottomCircumference, -3.0)}) {
@@ -150,32 +170,40 @@ TEST_F(Design, ARefusedValueEmptiesTheSceneAndTheNextSoundOneBringsTheStripBack)
     const std::string out = Edit(refused.first, refused.second, &problem);
     EXPECT_NE(out.find("\n[ERROR] Cannot build the strip: "), std::string::npos) << out;
     EXPECT_FALSE(problem.empty());
-    EXPECT_EQ(strip_problem, problem) << "the panel shows what the console said";
+    EXPECT_EQ(ProblemWords(strip().problem), problem) << "the panel shows what the console said";
     EXPECT_NE(out.find(problem), std::string::npos);
-    EXPECT_EQ(viewer.data.F.rows(), 0);
-    EXPECT_NE(viewer.title().find("(no strip)"), std::string::npos);
+    EXPECT_EQ(window->viewer.data.F.rows(), 0);
+    EXPECT_NE(window->viewer.title().find("(no strip)"), std::string::npos);
 
     Edit(refused.first, refused.first == DesignField::kHeight ? 5 : 18);
-    EXPECT_GT(viewer.data.F.rows(), 0);
-    EXPECT_EQ(strip_problem, "");
+    EXPECT_GT(window->viewer.data.F.rows(), 0);
+    EXPECT_EQ(ProblemWords(strip().problem), "");
   }
 }
 
-TEST_F(Design, PaperAndMarginAsTheOptionsTakeThemOrOneErrorLine)
+TEST_F(DesignEdits, PaperAndMarginAsTheOptionsTakeThemOrOneErrorLine)
 {
+  // What the console gets of a paper edit: nothing, or its one line.
+  const auto edit_paper = [&](const std::string& paper, double margin) {
+    std::string shown;
+    const ConsoleLines said = SetPaper(window->design, paper, margin, shown);
+    Print(said);
+    return said.empty() ? std::string() : said.front();
+  };
+  const SheetOptions& sheet_options = window->design.sheet;
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(EditPaper("a3", 15), "");
+  EXPECT_EQ(edit_paper("a3", 15), "");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(sheet_options.paper_width, 297);
   EXPECT_EQ(sheet_options.paper_height, 420);
   EXPECT_EQ(sheet_options.margin, 15);
-  EXPECT_TRUE(page_options_given);
+  EXPECT_TRUE(window->design.page_options_given);
 
   for (const auto& bad :
        {std::make_pair(std::string("b9"), 10.0), std::make_pair(std::string("12x"), 10.0)}) {
     const SheetOptions before = sheet_options;
     ::testing::internal::CaptureStdout();
-    const std::string message = EditPaper(bad.first, bad.second);
+    const std::string message = edit_paper(bad.first, bad.second);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(message.rfind("[ERROR] ", 0), 0u) << bad.first;
     EXPECT_EQ(out, message + "\n") << bad.first;
@@ -184,12 +212,12 @@ TEST_F(Design, PaperAndMarginAsTheOptionsTakeThemOrOneErrorLine)
   }
 }
 
-TEST_F(Design, SaveWritesTheDesignNowShownThroughTheCommandLinesWriters)
+TEST_F(DesignEdits, SaveWritesTheDesignNowShownThroughTheCommandLinesWriters)
 {
   const std::string path = Path("saved.ps");
   Edit(DesignField::kHeight, 5.5);
   ::testing::internal::CaptureStdout();
-  const std::string message = SaveDesign(path);
+  const std::string message = Save(path);
   const std::string out = ::testing::internal::GetCapturedStdout();
   // The one-page cutout says nothing on success, so the save says it.
   EXPECT_EQ(message, "Wrote " + path);
@@ -197,28 +225,27 @@ TEST_F(Design, SaveWritesTheDesignNowShownThroughTheCommandLinesWriters)
 
   // The same file as the command line's writer makes for that design.
   const std::string reference = Path("reference.ps");
-  std::vector<int> outline;
-  BuildStrip(outline);
-  std::string report;
-  ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(WriteTemplate(reference, outline, report));
-  ::testing::internal::GetCapturedStdout();
+  Design design = window->design;
+  design.path = reference;
+  bool written = false;
+  WriteTemplate(design, MakeStrip(design), written);
+  ASSERT_TRUE(written);
   EXPECT_EQ(Slurp(path), Slurp(reference));
   Edit(DesignField::kHeight, 5);
   ::testing::internal::CaptureStdout();
-  SaveDesign(reference);
+  Save(reference);
   ::testing::internal::GetCapturedStdout();
   EXPECT_NE(Slurp(path), Slurp(reference)) << "the height is in the file";
 }
 
-TEST_F(Design, SaveReportsWhatTheWritersOrTheBuilderSay)
+TEST_F(DesignEdits, SaveReportsWhatTheWritersOrTheBuilderSay)
 {
   // A page format prints its own "Wrote" or "[ERROR]" line first.
   for (const char* name : {"saved.pdf", "saved.svg", "saved.dxf", "no/such/folder/saved.ps"}) {
     SCOPED_TRACE(name);
     const std::string path = Path(name);
     ::testing::internal::CaptureStdout();
-    const std::string message = SaveDesign(path);
+    const std::string message = Save(path);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, out.find('\n')), message);
     EXPECT_TRUE(message.rfind("Wrote " + path, 0) == 0 || message.rfind("[ERROR] ", 0) == 0) << message;
@@ -226,25 +253,26 @@ TEST_F(Design, SaveReportsWhatTheWritersOrTheBuilderSay)
   }
   Edit(DesignField::kHeight, 0);
   ::testing::internal::CaptureStdout();
-  const std::string message = SaveDesign(Path("refused.ps"));
+  const std::string message = Save(Path("refused.ps"));
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(message.rfind("[ERROR] Cannot build the strip: ", 0), 0u);
   EXPECT_EQ(out, message + "\n");
   EXPECT_FALSE(Exists(Path("refused.ps")));
 }
 
-TEST_F(Design, CtrlSSavesToThePanelsFileAndNoOtherKeyWritesIt)
+TEST_F(DesignEdits, CtrlSSavesToThePanelsFileAndNoOtherKeyWritesIt)
 {
   ::testing::internal::CaptureStdout();
   for (unsigned char key : {'1', '3', '=', ']', 'q', 'p', 'S'})
-    panel_key_down(viewer, key, 0);
-  panel_key_down(viewer, 'S', 1); // Shift+S is no save
+    window_key_down(*window, key, 0);
+  window_key_down(*window, 'S', 1); // Shift+S is no save
   ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(Exists(Path("design.ps")));
+  const PanelState& panel = window->panel;
   EXPECT_EQ(panel.save_message, "");
 
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(panel_key_down(viewer, 'S', kControl));
+  EXPECT_TRUE(window_key_down(*window, 'S', kControl));
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(Exists(Path("design.ps")));
   EXPECT_EQ(panel.save_message, "Wrote " + Path("design.ps"));
@@ -253,8 +281,7 @@ TEST_F(Design, CtrlSSavesToThePanelsFileAndNoOtherKeyWritesIt)
 
 TEST(PageLines, EachPageOutlinedSideBySideWithItsPiecesInPlaceInCentimetresYUp)
 {
-  ResetState();
-  sheet_options.margin = 10;
+  const double margin = 10;
   Sheets sheets;
   sheets.page_width = 210;
   sheets.page_height = 297;
@@ -269,7 +296,7 @@ TEST(PageLines, EachPageOutlinedSideBySideWithItsPiecesInPlaceInCentimetresYUp)
   sheets.pieces = 1;
 
   Eigen::MatrixXd from, to, colours;
-  PageLines(sheets, from, to, colours);
+  PageLines(sheets, margin, from, to, colours);
   // Per page 4 sides and 4 of the printable area; then 3 cuts and 1 fold.
   ASSERT_EQ(from.rows(), 4 + 4 + 4 + 4 + 3 + 1);
   EXPECT_EQ(to.rows(), from.rows());
@@ -285,45 +312,49 @@ TEST(PageLines, EachPageOutlinedSideBySideWithItsPiecesInPlaceInCentimetresYUp)
   EXPECT_EQ(colours.row(16), Eigen::RowVector3d(0, 0, 0));
 
   // Shown in place of the strip.
-  ShowPages(sheets);
+  const std::unique_ptr<Window> window = StartUpWindow();
+  meshview::Viewer& viewer = window->viewer;
+  ShowPages(sheets, margin, viewer);
   EXPECT_EQ(viewer.data.F.rows(), 0);
   EXPECT_EQ(viewer.data.lines.rows(), from.rows());
-  ShowPages(Sheets());
+  ShowPages(Sheets(), margin, viewer);
   EXPECT_EQ(viewer.data.lines.rows(), from.rows()) << "no pages keep what is shown";
 }
 
-TEST_F(Design, FactsAreMadeOnlyWhenShownAndOnceTheDesignStopsChanging)
+TEST_F(DesignEdits, FactsAreMadeOnlyWhenShownAndOnceTheDesignStopsChanging)
 {
+  PanelState& panel = window->panel;
+  meshview::Viewer& viewer = window->viewer;
   panel.facts_open = false;
-  RefreshShownFacts();
-  EXPECT_FALSE(RefreshShownFacts()) << "nothing shows the facts";
-  EXPECT_EQ(panel.facts.key, "");
+  RefreshShownFacts(*window);
+  EXPECT_FALSE(RefreshShownFacts(*window)) << "nothing shows the facts";
+  EXPECT_FALSE(panel.facts.made);
 
   panel.facts_open = true;
   ::testing::internal::CaptureStdout();
   for (int i = 0; i < 3; ++i) {
-    key_down(viewer, '3', 0);
-    EXPECT_FALSE(RefreshShownFacts()) << "the design changed since the last frame";
+    key_down(*window, '3', 0);
+    EXPECT_FALSE(RefreshShownFacts(*window)) << "the design changed since the last frame";
   }
   ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(RefreshShownFacts());
-  EXPECT_EQ(panel.facts.key, DesignKey(panel.path));
+  EXPECT_TRUE(RefreshShownFacts(*window));
+  EXPECT_TRUE(SameDesign(panel.facts.design, window->design));
   EXPECT_TRUE(panel.facts.built);
-  EXPECT_EQ(panel.facts.faces, F.rows());
-  EXPECT_FALSE(RefreshShownFacts()) << "made once per design";
+  EXPECT_EQ(panel.facts.faces, strip().F.rows());
+  EXPECT_FALSE(RefreshShownFacts(*window)) << "made once per design";
 
   // The pages view wants them as well, and gives the strip back when off.
   panel.facts_open = false;
-  showpages = showembedding = true;
+  window->view.showpages = window->view.showembedding = true;
   Edit(DesignField::kHeight, 4);
-  RefreshShownFacts();
-  EXPECT_TRUE(RefreshShownFacts());
-  showpages = false;
+  RefreshShownFacts(*window);
+  EXPECT_TRUE(RefreshShownFacts(*window));
+  window->view.showpages = false;
   viewer.data.set_lines(Eigen::MatrixXd::Zero(1, 2), Eigen::MatrixXd::Ones(1, 2),
                         Eigen::RowVector3d(0, 0, 0));
-  RefreshShownFacts();
+  RefreshShownFacts(*window);
   EXPECT_EQ(viewer.data.lines.rows(), 0);
-  EXPECT_EQ(viewer.data.F.rows(), F.rows());
+  EXPECT_EQ(viewer.data.F.rows(), strip().F.rows());
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Pelvanor.h"
+#include "Pi.h"
+#include "ProblemWords.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 struct Cone {
   double r1, r2, h, cut_angle;
@@ -35,7 +35,7 @@ TEST(Gap, UpperRimIsLoweredByTheGap)
     Eigen::MatrixXd V, P;
     Eigen::MatrixXi F;
     std::vector<int> outline;
-    ASSERT_EQ(CreateCylinderWithCut(3, 1.5, 5, V, F, P, 100, kPi / 4, false, outline, gap), "");
+    ASSERT_EQ(ProblemWords(CreateCylinderWithCut(3, 1.5, 5, V, F, P, 100, kPi / 4, false, outline, gap)), "");
     const double used = gap < 0 ? 5.0 / 100 : gap;
     EXPECT_EQ(StripGap(5, gap), used);
     // Step 0's upper vertex samples the cut at 0, on the bottom rim.
@@ -66,12 +66,12 @@ TEST(Gap, TheLeastRiseIsWhereTheStripGivesOut)
     Eigen::MatrixXd V, P;
     Eigen::MatrixXi F;
     std::vector<int> outline;
-    EXPECT_EQ(CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, 60, c.cut_angle, c.equidistant, outline,
-                                    rise * (1 - 1e-9)),
+    EXPECT_EQ(ProblemWords(CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, 60, c.cut_angle, c.equidistant,
+                                                 outline, rise * (1 - 1e-9))),
               "");
     EXPECT_GT(F.rows(), 0);
-    const std::string refused =
-        CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, 60, c.cut_angle, c.equidistant, outline, rise);
+    const std::string refused = ProblemWords(
+        CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, 60, c.cut_angle, c.equidistant, outline, rise));
     EXPECT_EQ(refused.rfind("Cannot build the strip: a gap of ", 0), 0u) << refused;
     EXPECT_EQ(F.rows(), 0);
   }

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "Pelvanor.h"
+#include "Pi.h"
+#include "ProblemWords.h"
 #include "strip_checks.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -156,8 +157,8 @@ TEST_P(StripFigures, RowCountsAndShape)
   Eigen::MatrixXd V, P;
   Eigen::MatrixXi F;
   std::vector<int> outline;
-  const std::string problem =
-      CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, c.cir_res, c.cut_angle, c.equidistant, outline);
+  const std::string problem = ProblemWords(
+      CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, c.cir_res, c.cut_angle, c.equidistant, outline));
   ASSERT_EQ(problem, "");
   EXPECT_EQ(V.rows(), c.v_rows);
   EXPECT_EQ(F.rows(), c.f_rows);
@@ -251,7 +252,7 @@ TEST(CreateCylinderWithCut, PlainCylinderRing)
   Eigen::MatrixXd V, P = Eigen::MatrixXd::Constant(2, 3, 9.0);
   Eigen::MatrixXi F;
   std::vector<int> outline = {4, 5};
-  const std::string problem = CreateCylinderWithCut(2, 1, 5, V, F, P, 12, -1, false, outline);
+  const std::string problem = ProblemWords(CreateCylinderWithCut(2, 1, 5, V, F, P, 12, -1, false, outline));
   EXPECT_EQ(problem, "");
   ASSERT_EQ(V.rows(), 24);
   ASSERT_EQ(F.rows(), 24);
@@ -272,7 +273,8 @@ TEST(CreateCylinderWithCut, TrueCylinderFollowsTheHelix)
   Eigen::MatrixXd V, P;
   Eigen::MatrixXi F;
   std::vector<int> outline;
-  const std::string problem = CreateCylinderWithCut(2, 2, 5, V, F, P, 100, kPi / 4, false, outline);
+  const std::string problem =
+      ProblemWords(CreateCylinderWithCut(2, 2, 5, V, F, P, 100, kPi / 4, false, outline));
   ASSERT_EQ(problem, "");
   EXPECT_TRUE(V.allFinite());
   EXPECT_TRUE(InStripOrder(F, V.rows()));
@@ -333,8 +335,8 @@ TEST(CreateCylinderWithCut, RefusesInputWithoutAStrip)
     Eigen::MatrixXd V = Eigen::MatrixXd::Ones(4, 3), P = Eigen::MatrixXd::Ones(2, 3);
     Eigen::MatrixXi F = Eigen::MatrixXi::Ones(2, 3);
     std::vector<int> outline = {1, 2};
-    const std::string problem =
-        CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, c.cir_res, c.cut_angle, c.equidistant, outline);
+    const std::string problem = ProblemWords(
+        CreateCylinderWithCut(c.r1, c.r2, c.h, V, F, P, c.cir_res, c.cut_angle, c.equidistant, outline));
     EXPECT_NE(problem.find("Cannot build the strip: "), std::string::npos) << problem;
     EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
@@ -342,7 +344,8 @@ TEST(CreateCylinderWithCut, RefusesInputWithoutAStrip)
     EXPECT_EQ(F.rows(), 0);
     EXPECT_EQ(P.rows(), 0);
     EXPECT_EQ(outline, (std::vector<int>{1, 2}));
-    EXPECT_EQ(StripInputProblem(c.r1, c.r2, c.h, c.cir_res, c.cut_angle, c.equidistant), problem);
+    EXPECT_EQ(ProblemWords(StripInputProblem(c.r1, c.r2, c.h, c.cir_res, c.cut_angle, c.equidistant)),
+              problem);
   }
 }
 
@@ -355,8 +358,8 @@ TEST(StripInputProblem, TakesTheEdgesOfTheLengthRanges)
   } cases[] = {{0.001, 0.001, 0.001}, {100000, 100000, 100000}, {0, 0.001, 0.001}, {100000, 0, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.c1 << " " << c.c2 << " " << c.h);
-    const std::string problem =
-        StripInputProblem(c.c1 / 6.283185307179586, c.c2 / 6.283185307179586, c.h, 100, kPi / 4, true);
+    const std::string problem = ProblemWords(
+        StripInputProblem(c.c1 / 6.283185307179586, c.c2 / 6.283185307179586, c.h, 100, kPi / 4, true));
     EXPECT_EQ(problem.find("must be"), std::string::npos) << problem;
   }
 }
@@ -381,14 +384,17 @@ TEST(StripInputProblem, BudgetAdviceAlwaysNamesSomethingThatWorks)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.r1 << " " << c.r2 << " " << c.h << " resolution " << c.cir_res);
-    const std::string problem = StripInputProblem(c.r1, c.r2, c.h, c.cir_res, 1e-9, c.equidistant);
+    const std::string problem =
+        ProblemWords(StripInputProblem(c.r1, c.r2, c.h, c.cir_res, 1e-9, c.equidistant));
     const size_t at = problem.find("at least "), below = problem.find("resolution below ");
     ASSERT_TRUE(at != std::string::npos || below != std::string::npos) << problem;
     if (at != std::string::npos) {
       const double degrees = std::stod(problem.substr(at + 9));
       EXPECT_GT(degrees, 0) << problem;
       EXPECT_LT(degrees, 90) << problem;
-      EXPECT_EQ(StripInputProblem(c.r1, c.r2, c.h, c.cir_res, degrees / 180 * kPi, c.equidistant), "");
+      EXPECT_EQ(
+          ProblemWords(StripInputProblem(c.r1, c.r2, c.h, c.cir_res, degrees / 180 * kPi, c.equidistant)),
+          "");
     } else {
       const int resolution = std::stoi(problem.substr(below + 17));
       EXPECT_GE(resolution, 1);
@@ -404,17 +410,19 @@ TEST(CreateCylinderWithCut, SuggestedSmallestAngleWorks)
   // one is refused: the message names a range that really works.
   for (const bool equidistant : {false, true}) {
     SCOPED_TRACE(equidistant);
-    const std::string problem = StripInputProblem(3, 1.5, 5, 100, 1e-6, equidistant);
+    const std::string problem = ProblemWords(StripInputProblem(3, 1.5, 5, 100, 1e-6, equidistant));
     const size_t at = problem.find("at least ");
     ASSERT_NE(at, std::string::npos) << problem;
     const double degrees = std::stod(problem.substr(at + 9));
     Eigen::MatrixXd V, P;
     Eigen::MatrixXi F;
     std::vector<int> outline;
-    EXPECT_EQ(CreateCylinderWithCut(3, 1.5, 5, V, F, P, 100, degrees / 180 * kPi, equidistant, outline), "");
+    EXPECT_EQ(ProblemWords(
+                  CreateCylinderWithCut(3, 1.5, 5, V, F, P, 100, degrees / 180 * kPi, equidistant, outline)),
+              "");
     EXPECT_LE(V.rows(), 2 * kStripStepBudget);
     EXPECT_TRUE(InStripOrder(F, V.rows()));
-    EXPECT_NE(StripInputProblem(3, 1.5, 5, 100, 0.995 * degrees / 180 * kPi, equidistant), "");
+    EXPECT_NE(ProblemWords(StripInputProblem(3, 1.5, 5, 100, 0.995 * degrees / 180 * kPi, equidistant)), "");
   }
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "Options.h"
-#include "State.h"
 
 namespace {
 
@@ -46,33 +45,35 @@ TEST(Options, PapersByNameOrSize)
 
 TEST(Options, LengthsAndFlagsChangeTheState)
 {
-  ResetState();
+  Design design;
+  bool noviewer = false;
+  const SheetOptions& sheet_options = design.sheet;
   std::string error;
-  EXPECT_TRUE(ReadOption("-margin=12.5", error));
-  EXPECT_TRUE(ReadOption("-glue=5", error));
-  EXPECT_TRUE(ReadOption("-gap=0", error));
-  EXPECT_TRUE(ReadOption("-pieces", error));
-  EXPECT_TRUE(ReadOption("-noviewer", error));
-  EXPECT_TRUE(ReadOption("-paper=letter", error));
+  EXPECT_TRUE(ReadOption("-margin=12.5", design, noviewer, error));
+  EXPECT_TRUE(ReadOption("-glue=5", design, noviewer, error));
+  EXPECT_TRUE(ReadOption("-gap=0", design, noviewer, error));
+  EXPECT_TRUE(ReadOption("-pieces", design, noviewer, error));
+  EXPECT_TRUE(ReadOption("-noviewer", design, noviewer, error));
+  EXPECT_TRUE(ReadOption("-paper=letter", design, noviewer, error));
   EXPECT_EQ(error, "");
   EXPECT_EQ(sheet_options.margin, 12.5);
   EXPECT_EQ(sheet_options.glue, 5);
-  EXPECT_EQ(gap, 0);
-  EXPECT_TRUE(pieces && noviewer && page_options_given);
+  EXPECT_EQ(design.strip.gap, 0);
+  EXPECT_TRUE(design.pieces && noviewer && design.page_options_given);
   EXPECT_EQ(sheet_options.paper_name, "Letter");
 
   // A refused value changes nothing; something that is not our option is
   // left to the caller.
-  EXPECT_TRUE(ReadOption("-glue=-1", error));
+  EXPECT_TRUE(ReadOption("-glue=-1", design, noviewer, error));
   EXPECT_NE(error, "");
   EXPECT_EQ(sheet_options.glue, 5);
   error.clear();
-  EXPECT_FALSE(ReadOption("-equidistantt", error));
-  EXPECT_FALSE(ReadOption("-Paper=a4", error));
+  EXPECT_FALSE(ReadOption("-equidistantt", design, noviewer, error));
+  EXPECT_FALSE(ReadOption("-Paper=a4", design, noviewer, error));
   EXPECT_EQ(error, "");
-  ResetState();
-  EXPECT_EQ(gap, -1);
-  EXPECT_FALSE(pieces || noviewer || page_options_given);
+  const Design fresh;
+  EXPECT_EQ(fresh.strip.gap, -1);
+  EXPECT_FALSE(fresh.pieces || fresh.page_options_given);
 }
 
 } // namespace

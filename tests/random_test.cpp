@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "Cutout.h"
-#include "Interaction.h"
 #include "Pelvanor.h"
-#include "State.h"
-#include "Strip.h"
+#include "Pi.h"
+#include "ProblemWords.h"
+#include "Window.h"
 #include "strip_checks.h"
+#include "window_fixture.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // The seeds of every run. 1957626393 once failed the side check: a chain of
 // 46,703 slivers (h = 465.9 cm, resolution 335) whose sides gathered the
@@ -102,8 +101,8 @@ TEST_P(Random, EveryInputGivesAnErrorOrASoundStrip)
     Eigen::MatrixXd V, P, Vuv;
     Eigen::MatrixXi F;
     std::vector<int> outline;
-    const std::string problem =
-        CreateCylinderWithCut(r1, r2, p.h, V, F, P, p.cir_res, cut_angle, p.equidistant, outline);
+    const std::string problem = ProblemWords(
+        CreateCylinderWithCut(r1, r2, p.h, V, F, P, p.cir_res, cut_angle, p.equidistant, outline));
     UnwarpCylinder(V, F, Vuv);
     ASSERT_EQ(Vuv.rows(), V.rows());
     if (!problem.empty()) {
@@ -112,7 +111,9 @@ TEST_P(Random, EveryInputGivesAnErrorOrASoundStrip)
       ASSERT_EQ(F.rows(), 0);
       ASSERT_EQ(P.rows(), 0);
       ASSERT_TRUE(outline.empty());
-      ASSERT_FALSE(WritePostScriptCutout("/nonexistent-folder/never.ps", Vuv, outline));
+      ConsoleLines said;
+      ASSERT_NE(WritePostScriptCutout("/nonexistent-folder/never.ps", Vuv, outline, said),
+                CutoutOutcome::kWritten);
       continue;
     }
     ++built;
@@ -159,10 +160,9 @@ TEST_P(Random, KeyPressesKeepTheStateSound)
   std::cout << "seed " << seed << std::endl;
   SCOPED_TRACE(::testing::Message() << "PELVANOR_SEED=" << seed);
   std::mt19937 random(seed);
-  ResetState();
-  std::vector<int> outline;
-  BuildStrip(outline);
-  MeshUpdate();
+  const std::unique_ptr<Window> window = StartUpWindow();
+  StripShape& shape = window->design.strip;
+  double &r1 = shape.r1, &r2 = shape.r2, &h = shape.h, &cut_angle = shape.cut_angle, &cir_res = shape.cir_res;
   const std::string table = "123=-][PpQq`";
   ::testing::internal::CaptureStdout();
   for (int n = 0; n < 10000; ++n) {
@@ -170,7 +170,10 @@ TEST_P(Random, KeyPressesKeepTheStateSound)
                                                 : static_cast<unsigned char>(table[random() % table.size()]);
     const int modifier = random() % 2 == 0 ? 0 : static_cast<int>(random() % 16);
     const double angle_before = cut_angle;
-    const bool handled = key_down(viewer, key, modifier);
+    const bool handled = key_down(*window, key, modifier);
+    const Strip& strip = *window->strip;
+    const Eigen::MatrixXd &V = strip.V, &Vuv = strip.Vuv, &N = strip.N;
+    const Eigen::MatrixXi& F = strip.F;
     ASSERT_EQ(handled, table.find(static_cast<char>(key)) != std::string::npos)
         << "press " << n << ", key " << int(key);
     if (key == '=' || key == '-') {
@@ -183,7 +186,7 @@ TEST_P(Random, KeyPressesKeepTheStateSound)
     ASSERT_EQ(cir_res, std::floor(cir_res));
     ASSERT_EQ(V.rows(), Vuv.rows()) << "press " << n;
     ASSERT_EQ(N.rows(), 3 * F.rows()) << "press " << n;
-    ASSERT_EQ(viewer.data.F.rows(), F.rows()) << "press " << n;
+    ASSERT_EQ(window->viewer.data.F.rows(), F.rows()) << "press " << n;
     ASSERT_TRUE(Vuv.allFinite()) << "press " << n;
     // Keep the walk where strips stay small enough to rebuild thousands of
     // times: drift of the radii and height is bounded, as a user would.

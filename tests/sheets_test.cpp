@@ -8,18 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "MakeSheets.h"
 #include "Pelvanor.h"
+#include "Pi.h"
 #include "PieceMarks.h"
+#include "PolygonClipping.h"
+#include "ProblemWords.h"
 #include "SheetGeometry.h"
 #include "SheetNesting.h"
 #include "SheetPacking.h"
 #include "SheetTiles.h"
-#include "Sheets.h"
 #include "StripCuts.h"
+#include "StripFacts.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // A cone as a user gives it: circumferences and height in cm, cut angle in
 // degrees; and the paper.
@@ -47,8 +49,9 @@ Strip Build(const Cone& c, int cir_res = 100)
   Strip s;
   s.h = c.h;
   s.gap = StripGap(c.h, -1);
-  const std::string problem = CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, s.V, s.F, s.P,
-                                                    cir_res, c.degrees * kPi / 180, c.equidistant, s.outline);
+  const std::string problem =
+      ProblemWords(CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, s.V, s.F, s.P, cir_res,
+                                         c.degrees * kPi / 180, c.equidistant, s.outline));
   EXPECT_EQ(problem, "") << c.name;
   UnwarpCylinder(s.V, s.F, s.Vuv);
   return s;
@@ -112,7 +115,7 @@ protected:
     cone = GetParam();
     strip = Build(cone);
     options = Options(cone);
-    ASSERT_EQ(SheetOptionsProblem(options), "");
+    ASSERT_EQ(ProblemWords(SheetOptionsProblem(options), options), "");
     MakeSheets(strip.V, strip.Vuv, strip.outline, strip.h, strip.gap, options, sheets);
     ReadStripRims(strip.Vuv, strip.outline, rims);
     StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, polygon);
@@ -506,12 +509,50 @@ TEST(TilePiece, TilesCoverThePiece)
     bool covered = false;
     for (int r = 0; r < rows && !covered; ++r)
       for (int c = 0; c < columns && !covered; ++c) {
-        Eigen::MatrixX2d clipped;
-        ClipPolygon(piece.cut, c * 180, r * 240, c * 180 + 190, r * 240 + 250, clipped);
-        covered = clipped.rows() >= 3 && InsidePolygon(clipped, p);
+        std::vector<Eigen::MatrixX2d> regions;
+        ClipPolygon(piece.cut, c * 180, r * 240, c * 180 + 190, r * 240 + 250, regions);
+        for (const Eigen::MatrixX2d& clipped : regions)
+          covered = covered || (clipped.rows() >= 3 && InsidePolygon(clipped, p));
       }
     EXPECT_TRUE(covered) << p.transpose();
   }
+}
+
+// A tile across both arms of a U holds two regions of it: each its own
+// piece with its own cut line, never one outline joined along the tile's
+// edge (which would cut down the margin and back). Its texts go with the
+// region they stand in.
+TEST(TilePiece, EachRegionOfATileIsAPieceOfItsOwn)
+{
+  SheetPiece piece;
+  piece.number = 4;
+  piece.cut.resize(8, 2);
+  piece.cut << 0, 0, 100, 0, 100, 60, 70, 60, 70, 20, 30, 20, 30, 60, 0, 60;
+  SheetText left, right;
+  left.text = "left";
+  left.at = Eigen::Vector2d(10, 50);
+  right.text = "right";
+  right.at = Eigen::Vector2d(80, 50);
+  piece.texts = {left, right};
+  std::vector<SheetPiece> tiles;
+  // One column; rows [0, 40] and [30, 70], which cuts through both arms.
+  TilePiece(piece, Eigen::Vector2d(100, 60), 100, 40, 10, tiles);
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_NEAR(std::abs(PolygonArea(tiles[0].cut)), 100 * 20 + 2 * 30 * 20, 1e-9);
+  for (size_t k : {1, 2}) {
+    SCOPED_TRACE(k);
+    const SheetPiece& arm = tiles[k];
+    EXPECT_EQ(arm.number, 4);
+    ASSERT_EQ(arm.cut.rows(), 4);
+    EXPECT_NEAR(std::abs(PolygonArea(arm.cut)), 30 * 30, 1e-9);
+    EXPECT_GT(PolygonArea(arm.cut) * PolygonArea(piece.cut), 0) << "mirrored";
+    // In the tile's frame each arm spans 30 mm across and none of its sides
+    // runs along the tile's top edge between the arms.
+    EXPECT_NEAR(arm.cut.col(0).maxCoeff() - arm.cut.col(0).minCoeff(), 30, 1e-9);
+    ASSERT_EQ(arm.texts.size(), 1u);
+    EXPECT_TRUE(InsidePolygon(arm.cut, arm.texts[0].at));
+  }
+  EXPECT_NE(tiles[1].texts[0].text, tiles[2].texts[0].text);
 }
 
 // Over realistic cones: pages near the area bound on average and pieces
@@ -532,9 +573,8 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
     Strip s;
     s.h = cone.h;
     s.gap = StripGap(cone.h, -1);
-    if (!CreateCylinderWithCut(cone.c1 / (2 * kPi), cone.c2 / (2 * kPi), cone.h, s.V, s.F, s.P, 100,
-                               cone.degrees * kPi / 180, false, s.outline)
-             .empty())
+    if (CreateCylinderWithCut(cone.c1 / (2 * kPi), cone.c2 / (2 * kPi), cone.h, s.V, s.F, s.P, 100,
+                              cone.degrees * kPi / 180, false, s.outline))
       continue;
     ++tried;
     UnwarpCylinder(s.V, s.F, s.Vuv);
@@ -648,7 +688,7 @@ TEST(SheetOptionsProblem, NamesTheOptionAndWhatWorks)
     o.paper_height = c.height;
     o.margin = c.margin;
     o.glue = c.glue;
-    const std::string problem = SheetOptionsProblem(o);
+    const std::string problem = ProblemWords(SheetOptionsProblem(o), o);
     EXPECT_EQ(problem.rfind(c.starts, 0), 0u) << c.what << ": " << problem;
     EXPECT_NE(problem.find(c.mentions), std::string::npos) << c.what << ": " << problem;
     EXPECT_EQ(problem.empty(), std::string(c.starts).empty()) << c.what;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Pelvanor.h"
+#include "Pi.h"
+#include "ProblemWords.h"
 #include "strip_checks.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 struct Strip {
   Eigen::MatrixXd V, P, Vuv;
@@ -21,7 +21,8 @@ struct Strip {
 Strip BuildAndUnroll(double r1, double r2, double h, int cir_res, double cut_angle, bool equidistant)
 {
   Strip s;
-  s.problem = CreateCylinderWithCut(r1, r2, h, s.V, s.F, s.P, cir_res, cut_angle, equidistant, s.outline);
+  s.problem = ProblemWords(
+      CreateCylinderWithCut(r1, r2, h, s.V, s.F, s.P, cir_res, cut_angle, equidistant, s.outline));
   UnwarpCylinder(s.V, s.F, s.Vuv);
   return s;
 }

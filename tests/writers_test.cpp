@@ -17,6 +17,7 @@
 
 #include "DxfWriter.h"
 #include "PdfWriter.h"
+#include "Pi.h"
 #include "SheetStyle.h"
 #include "SvgWriter.h"
 #include "text_files.h"
@@ -739,7 +740,7 @@ struct DxfDrawing : DL_CreationAdapter {
   void addText(const DL_TextData& data) override
   {
     texts.push_back({getAttributes().getLayer(), data.text, data.style, data.ipx, data.ipy, data.height,
-                     data.angle * 180 / 3.141592653589793});
+                     data.angle * 180 / kPi});
   }
 };
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SheetTiles.h"
+#include "Pi.h"
+#include "SheetGeometry.h"
+#include "PolygonClipping.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kMarkSize = 3;     // mm: join and piece texts
 constexpr double kLeastSize = 2.5;  // mm: page texts, above 7 pt
 constexpr double kCharWidth = 0.6;  // of the size, per character
@@ -18,14 +19,6 @@ constexpr double kLeastText = 2.47; // mm, 7 pt: no text smaller
 double Degrees(const Eigen::Vector2d& d)
 {
   return std::atan2(d.y(), d.x()) * 180 / kPi;
-}
-
-Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q)
-{
-  Eigen::MatrixX2d s(2, 2);
-  s.row(0) = p;
-  s.row(1) = q;
-  return s;
 }
 
 // Text centred on `centre`, running along `along` (unit).
@@ -43,7 +36,7 @@ SheetText CentredText(const std::string& text, const Eigen::Vector2d& centre, co
 
 // Whether text `t` lies within the closed polygon `P`: its box's corners and
 // points along its edges, so a curved rim cannot cut through it unseen.
-bool TextInside(const SheetText& t, const Eigen::MatrixX2d& P)
+bool TextInside(const SheetText& t, const ClipperLib::Path& P)
 {
   const double angle = t.angle * kPi / 180;
   const Eigen::Vector2d along(std::cos(angle), std::sin(angle)), up(along.y(), -along.x());
@@ -55,24 +48,52 @@ bool TextInside(const SheetText& t, const Eigen::MatrixX2d& P)
   return true;
 }
 
+// The rims of rungs [`a`, `b`] on Clipper's grid, made once per piece: the
+// neighbourhoods that texts are tested in are copied from them rather than
+// rounded again for every try.
+struct GridRims {
+  int a = 0;
+  ClipperLib::Path lower, upper;
+};
+
+GridRims MakeGridRims(const StripRims& rims, int a, int b)
+{
+  GridRims grid;
+  grid.a = a;
+  ToClipperPath(rims.lower.middleRows(a, b - a + 1), grid.lower);
+  ToClipperPath(rims.upper.middleRows(a, b - a + 1), grid.upper);
+  return grid;
+}
+
+// The strip's own polygon from rung `a` to rung `b` of `grid`, as
+// StripPolygon makes it, into `path`.
+void GridPolygon(const GridRims& grid, int a, int b, ClipperLib::Path& path)
+{
+  path.clear();
+  for (int j = a; j <= b; ++j)
+    path.push_back(grid.lower[static_cast<size_t>(j - grid.a)]);
+  for (int j = b; j >= a; --j)
+    path.push_back(grid.upper[static_cast<size_t>(j - grid.a)]);
+}
+
 // Of texts made by `make(j, size)` at rungs `rungs` (in the order
-// preferred) and sizes from `size` down to 7 pt, the first inside `P`;
-// the first of all when none is. Its rung into `chosen`.
-// Only the strip near rung j is tried, rungs [`a`, `b`] of `rims`, a part of
-// the piece, so the cost does not grow with the piece and a text inside it is
-// inside the piece.
+// preferred) and sizes from `size` down to 7 pt, the first inside the
+// strip; the first of all when none is. Its rung into `chosen`.
+// Only the strip near rung j is tried, rungs [`a`, `b`] of `grid`, a part
+// of the piece, so the cost does not grow with the piece and a text inside
+// it is inside the piece.
 template <typename Make>
-SheetText PlaceInside(const std::vector<int>& rungs, double size, const StripRims& rims, int a, int b,
+SheetText PlaceInside(const std::vector<int>& rungs, double size, const GridRims& grid, int a, int b,
                       Make make, int& chosen)
 {
   constexpr int kNear = 12, kMostTried = 24;
-  Eigen::MatrixX2d P;
+  ClipperLib::Path path;
   for (size_t i = 0; i < rungs.size() && i < static_cast<size_t>(kMostTried); ++i) {
     const int j = rungs[i];
-    StripPolygon(rims, std::max(a, j - kNear), std::min(b, j + kNear), P);
+    GridPolygon(grid, std::max(a, j - kNear), std::min(b, j + kNear), path);
     for (double s : {size, (size + kLeastText) / 2, kLeastText}) {
       const SheetText t = make(j, s);
-      if (TextInside(t, P)) {
+      if (TextInside(t, path)) {
         chosen = j;
         return t;
       }
@@ -125,8 +146,8 @@ Eigen::Vector2d Reading(const StripRims& rims, const StripGlue& glue, int j)
 
 // Mark and number of a join at rung j, reaching into the piece by `inward`
 // (+1 into higher rungs), the number as near the mark as fits.
-void JoinMark(const StripRims& rims, const StripGlue& glue, int j, int inward, int join, int a, int b,
-              SheetPiece& piece)
+void JoinMark(const StripRims& rims, const StripGlue& glue, const GridRims& grid, int j, int inward, int join,
+              int a, int b, SheetPiece& piece)
 {
   const Eigen::Vector2d middle = Middle(rims, j), into = inward * Along(glue, j);
   piece.marks.push_back(Segment(middle, middle + 4 * into));
@@ -136,7 +157,7 @@ void JoinMark(const StripRims& rims, const StripGlue& glue, int j, int inward, i
   const std::string text = std::to_string(join);
   int chosen = 0;
   piece.texts.push_back(PlaceInside(
-      rungs, kMarkSize, rims, a, b,
+      rungs, kMarkSize, grid, a, b,
       [&](int k, double size) {
         const Eigen::Vector2d into_k = inward * Along(glue, k);
         const double clear = k == j ? 7 : 0; // past the mark at the join itself
@@ -195,14 +216,15 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
   for (size_t i = 0; i < cut.size(); ++i)
     piece.cut.row(static_cast<Eigen::Index>(i)) = cut[i];
 
+  const GridRims grid = MakeGridRims(rims, a, b);
   if (a > 0)
-    JoinMark(rims, glue, a, 1, number - 1, a, b, piece);
+    JoinMark(rims, glue, grid, a, 1, number - 1, a, b, piece);
   if (b < last)
-    JoinMark(rims, glue, b, -1, number, a, b, piece);
+    JoinMark(rims, glue, grid, b, -1, number, a, b, piece);
   const std::string name = std::to_string(number);
   int chosen = 0;
   piece.texts.push_back(PlaceInside(
-      RungsAround((a + b + 1) / 2, a, b), kMarkSize + 1, rims, a, b,
+      RungsAround((a + b + 1) / 2, a, b), kMarkSize + 1, grid, a, b,
       [&](int j, double size) { return CentredText(name, Middle(rims, j), Reading(rims, glue, j), size); },
       chosen));
   // The arrow points at the lower rim, which goes to the cone's bottom end;
@@ -225,14 +247,14 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
     t.at = lower + 1.5 * along + (1 + 0.2 * size) * up;
     return t;
   };
+  ClipperLib::Path path;
   const auto arrow_inside = [&](int j) {
     Eigen::MatrixX2d shaft, head;
     arrow(j, shaft, head);
-    Eigen::MatrixX2d near;
-    StripPolygon(rims, std::max(a, j - 12), std::min(b, j + 12), near);
+    GridPolygon(grid, std::max(a, j - 12), std::min(b, j + 12), path);
     for (const Eigen::MatrixX2d* line : {&shaft, &head})
       for (Eigen::Index i = 0; i < line->rows(); ++i)
-        if (!InsidePolygon(near, line->row(i)))
+        if (!InsidePolygon(path, line->row(i)))
           return false;
     return true;
   };
@@ -246,7 +268,7 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
   if (rungs.empty())
     rungs.push_back(a + (b - a) / 4);
   int home = 0;
-  const SheetText bottom = PlaceInside(rungs, kLeastSize, rims, a, b, bottom_at, home);
+  const SheetText bottom = PlaceInside(rungs, kLeastSize, grid, a, b, bottom_at, home);
   Eigen::MatrixX2d shaft, head;
   arrow(home, shaft, head);
   piece.marks.push_back(shaft);

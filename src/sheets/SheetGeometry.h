@@ -1,6 +1,6 @@
 // Plane geometry the sheet layout is made of: the strip's rims read from its
-// outline, polygon areas, convex hulls, the turn that fits a polygon in a
-// rectangle, and rigid motions of a piece onto its page.
+// outline, polygon areas, segments, and rigid motions of a piece onto its
+// page.
 #ifndef PELVANOR_SHEET_GEOMETRY_H
 #define PELVANOR_SHEET_GEOMETRY_H
 
@@ -21,6 +21,9 @@ struct StripRims {
 // Reads the rims of `outline` (rim edges in the builder's order) from `Vuv`
 // (cm) into `rims`, replaced whole; no rungs when `outline` is empty.
 void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, StripRims& rims);
+
+// The segment from `p` to `q` as a polyline of two points.
+Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q);
 
 // Signed area of the closed polygon `P` (first point not repeated).
 double PolygonArea(const Eigen::MatrixX2d& P);
@@ -47,7 +50,7 @@ void MovePiece(const Rigid& motion, SheetPiece& piece);
 
 // How a piece lies best in a box: turned by `turn`, its bounding
 // rectangle runs from `low` and is `size` large.
-struct HullFit {
+struct BoxFit {
   Rigid turn;
   Eigen::Vector2d low = Eigen::Vector2d::Zero(), size = Eigen::Vector2d::Zero();
 };

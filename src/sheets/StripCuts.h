@@ -26,14 +26,10 @@ struct StripGlue {
 void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, double width,
                    StripGlue& glue);
 
-// Points whose hull holds piece [a, b] with all its flaps and a join tab
-// beyond rung b when `tab` (tapers ignored, so a little more), into `P`.
-void PieceReach(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab, Eigen::MatrixX2d& P);
-
 // One piece as cut: rungs `a` to `b`, and how it turns into its box.
 struct PieceCut {
   int a = 0, b = 0;
-  HullFit fit; // of PieceReach's hull
+  BoxFit fit; // of the piece's rims, flaps and join tab
 };
 
 // How far the strip's points reach in sampled directions, kept per block of
@@ -49,8 +45,9 @@ struct StripSupport {
   Eigen::MatrixXd fine, coarse; // one column per whole block: the most p . direction over its points
 };
 
-// Reaches of the points of `rims` with `glue` (as PieceReach takes them,
-// tabs aside) over each whole block of rungs, into `support`. Linear.
+// Reaches of the points of `rims` with `glue` (both rims and the outer edge
+// of each flap, full width; tabs aside) over each whole block of rungs, into
+// `support`. Linear.
 void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support);
 
 // Cuts the strip from rung 0 to its last rung into consecutive pieces, each

@@ -4,29 +4,12 @@
 #include <cassert>
 #include <cmath>
 
+#include "PolygonClipping.h"
 #include "SheetGeometry.h"
 
 namespace {
 
 constexpr double kCross = 2.5; // mm, half the arm of an alignment cross
-
-// Clips against one side: keeps points with sign * (p[axis] - limit) <= 0.
-std::vector<Eigen::Vector2d> ClipSide(const std::vector<Eigen::Vector2d>& in, int axis, double limit,
-                                      double sign)
-{
-  std::vector<Eigen::Vector2d> out;
-  const size_t n = in.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Eigen::Vector2d& p = in[i];
-    const Eigen::Vector2d& q = in[(i + 1) % n];
-    const double dp = sign * (p[axis] - limit), dq = sign * (q[axis] - limit);
-    if (dp <= 0)
-      out.push_back(p);
-    if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0))
-      out.push_back(p + (q - p) * (dp / (dp - dq)));
-  }
-  return out;
-}
 
 // Clips segment p-q to the box; returns whether some of it remains.
 bool ClipSegment(Eigen::Vector2d& p, Eigen::Vector2d& q, double x0, double y0, double x1, double y1)
@@ -86,41 +69,43 @@ void ClipPolyline(const Eigen::MatrixX2d& L, double x0, double y0, double x1, do
   flush();
 }
 
-Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q)
+// Distance from `p` to the outline of the closed polygon `P`.
+double DistanceToOutline(const Eigen::MatrixX2d& P, const Eigen::Vector2d& p)
 {
-  Eigen::MatrixX2d s(2, 2);
-  s.row(0) = p;
-  s.row(1) = q;
-  return s;
+  double least = INFINITY;
+  for (Eigen::Index i = 0; i < P.rows(); ++i) {
+    const Eigen::Vector2d a = P.row(i), d = Eigen::Vector2d(P.row((i + 1) % P.rows())) - a;
+    const double t = d.squaredNorm() > 0 ? std::clamp((p - a).dot(d) / d.squaredNorm(), 0.0, 1.0) : 0.0;
+    least = std::min(least, (a + t * d - p).norm());
+  }
+  return least;
+}
+
+// Which of `regions` (closed polygons) `p` belongs to: the one that holds
+// it, else the nearest.
+size_t RegionOf(const std::vector<Eigen::MatrixX2d>& regions, const std::vector<ClipperLib::Path>& paths,
+                const Eigen::Vector2d& p)
+{
+  if (regions.size() == 1)
+    return 0;
+  for (size_t r = 0; r < regions.size(); ++r)
+    if (InsidePolygon(paths[r], p))
+      return r;
+  size_t nearest = 0;
+  for (size_t r = 1; r < regions.size(); ++r)
+    if (DistanceToOutline(regions[r], p) < DistanceToOutline(regions[nearest], p))
+      nearest = r;
+  return nearest;
+}
+
+// A point of the polyline `L` that tells which region it lies in: the
+// middle of its first segment.
+Eigen::Vector2d Witness(const Eigen::MatrixX2d& L)
+{
+  return L.rows() >= 2 ? Eigen::Vector2d((L.row(0) + L.row(1)) / 2) : Eigen::Vector2d(L.row(0));
 }
 
 } // namespace
-
-void ClipPolygon(const Eigen::MatrixX2d& P, double x0, double y0, double x1, double y1, Eigen::MatrixX2d& out)
-{
-  std::vector<Eigen::Vector2d> points(static_cast<size_t>(P.rows()));
-  for (Eigen::Index i = 0; i < P.rows(); ++i)
-    points[static_cast<size_t>(i)] = P.row(i);
-  points = ClipSide(points, 0, x0, -1);
-  points = ClipSide(points, 0, x1, 1);
-  points = ClipSide(points, 1, y0, -1);
-  points = ClipSide(points, 1, y1, 1);
-  out.resize(static_cast<Eigen::Index>(points.size()), 2);
-  for (size_t i = 0; i < points.size(); ++i)
-    out.row(static_cast<Eigen::Index>(i)) = points[i];
-}
-
-bool InsidePolygon(const Eigen::MatrixX2d& P, const Eigen::Vector2d& p)
-{
-  bool inside = false;
-  const Eigen::Index n = P.rows();
-  for (Eigen::Index i = 0, j = n - 1; i < n; j = i++) {
-    const double yi = P(i, 1), yj = P(j, 1);
-    if ((yi > p.y()) != (yj > p.y()) && p.x() < (P(j, 0) - P(i, 0)) * (p.y() - yi) / (yj - yi) + P(i, 0))
-      inside = !inside;
-  }
-  return inside;
-}
 
 void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double width, double height,
                double overlap, std::vector<SheetPiece>& tiles)
@@ -143,12 +128,13 @@ void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double wi
     for (double x = spacing / 2; x < extent.x(); x += spacing)
       crosses.push_back(Eigen::Vector2d(x, y));
   }
+  const ClipperLib::Path outline = ToClipperPath(piece.cut);
   const auto whole_cross_inside = [&](const Eigen::Vector2d& p) {
     for (const Eigen::Vector2d& d : {Eigen::Vector2d(kCross, 0), Eigen::Vector2d(-kCross, 0),
                                      Eigen::Vector2d(0, kCross), Eigen::Vector2d(0, -kCross)})
-      if (!InsidePolygon(piece.cut, p + d))
+      if (!InsidePolygon(outline, p + d))
         return false;
-    return InsidePolygon(piece.cut, p);
+    return InsidePolygon(outline, p);
   };
   crosses.erase(std::remove_if(crosses.begin(), crosses.end(),
                                [&](const Eigen::Vector2d& p) { return !whole_cross_inside(p); }),
@@ -156,30 +142,54 @@ void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double wi
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       const double x0 = c * step_x, y0 = r * step_y, x1 = x0 + width, y1 = y0 + height;
-      SheetPiece tile;
-      tile.number = piece.number;
-      ClipPolygon(piece.cut, x0, y0, x1, y1, tile.cut);
-      if (tile.cut.rows() < 3 || std::abs(PolygonArea(tile.cut)) < 1e-6)
+      // A concave piece may cross the tile in several regions: each is a
+      // piece of its own, cut in one pass.
+      std::vector<Eigen::MatrixX2d> regions, kept;
+      ClipPolygon(piece.cut, x0, y0, x1, y1, regions);
+      for (const Eigen::MatrixX2d& region : regions)
+        if (region.rows() >= 3 && std::abs(PolygonArea(region)) >= 1e-6)
+          kept.push_back(region);
+      if (kept.empty())
         continue;
-      for (const Eigen::MatrixX2d& fold : piece.folds)
-        ClipPolyline(fold, x0, y0, x1, y1, tile.folds);
-      for (const Eigen::MatrixX2d& mark : piece.marks)
-        ClipPolyline(mark, x0, y0, x1, y1, tile.marks);
+      std::vector<ClipperLib::Path> paths;
+      for (const Eigen::MatrixX2d& region : kept)
+        paths.push_back(ToClipperPath(region));
+      std::vector<SheetPiece> parts(kept.size());
+      for (size_t k = 0; k < kept.size(); ++k) {
+        parts[k].number = piece.number;
+        parts[k].cut = kept[k];
+      }
+      std::vector<Eigen::MatrixX2d> lines;
+      for (const Eigen::MatrixX2d& fold : piece.folds) {
+        lines.clear();
+        ClipPolyline(fold, x0, y0, x1, y1, lines);
+        for (const Eigen::MatrixX2d& line : lines)
+          parts[RegionOf(kept, paths, Witness(line))].folds.push_back(line);
+      }
+      for (const Eigen::MatrixX2d& mark : piece.marks) {
+        lines.clear();
+        ClipPolyline(mark, x0, y0, x1, y1, lines);
+        for (const Eigen::MatrixX2d& line : lines)
+          parts[RegionOf(kept, paths, Witness(line))].marks.push_back(line);
+      }
       for (const SheetText& text : piece.texts)
         if (text.at.x() >= x0 && text.at.x() <= x1 && text.at.y() >= y0 && text.at.y() <= y1)
-          tile.texts.push_back(text);
+          parts[RegionOf(kept, paths, text.at)].texts.push_back(text);
       for (const Eigen::Vector2d& p : crosses)
         if (p.x() - kCross >= x0 && p.x() + kCross <= x1 && p.y() - kCross >= y0 && p.y() + kCross <= y1) {
-          tile.marks.push_back(Segment(p - Eigen::Vector2d(kCross, 0), p + Eigen::Vector2d(kCross, 0)));
-          tile.marks.push_back(Segment(p - Eigen::Vector2d(0, kCross), p + Eigen::Vector2d(0, kCross)));
+          SheetPiece& part = parts[RegionOf(kept, paths, p)];
+          part.marks.push_back(Segment(p - Eigen::Vector2d(kCross, 0), p + Eigen::Vector2d(kCross, 0)));
+          part.marks.push_back(Segment(p - Eigen::Vector2d(0, kCross), p + Eigen::Vector2d(0, kCross)));
         }
-      tile.cut.rowwise() -= Eigen::RowVector2d(x0, y0);
-      for (Eigen::MatrixX2d& fold : tile.folds)
-        fold.rowwise() -= Eigen::RowVector2d(x0, y0);
-      for (Eigen::MatrixX2d& mark : tile.marks)
-        mark.rowwise() -= Eigen::RowVector2d(x0, y0);
-      for (SheetText& text : tile.texts)
-        text.at -= Eigen::Vector2d(x0, y0);
-      tiles.push_back(tile);
+      for (SheetPiece& tile : parts) {
+        tile.cut.rowwise() -= Eigen::RowVector2d(x0, y0);
+        for (Eigen::MatrixX2d& fold : tile.folds)
+          fold.rowwise() -= Eigen::RowVector2d(x0, y0);
+        for (Eigen::MatrixX2d& mark : tile.marks)
+          mark.rowwise() -= Eigen::RowVector2d(x0, y0);
+        for (SheetText& text : tile.texts)
+          text.at -= Eigen::Vector2d(x0, y0);
+        tiles.push_back(tile);
+      }
     }
 }

@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cmath>
 
-namespace {
+#include "Pi.h"
 
-constexpr double kPi = 3.141592653589793;
+namespace {
 
 Eigen::Matrix2d Turn(double angle)
 {
@@ -42,6 +42,14 @@ void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, 
     rims.lower.row(j) << 10 * Vuv(rims.lower_rows[j], 0), -10 * Vuv(rims.lower_rows[j], 1);
     rims.upper.row(j) << 10 * Vuv(rims.upper_rows[j], 0), -10 * Vuv(rims.upper_rows[j], 1);
   }
+}
+
+Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q)
+{
+  Eigen::MatrixX2d s(2, 2);
+  s.row(0) = p;
+  s.row(1) = q;
+  return s;
 }
 
 double PolygonArea(const Eigen::MatrixX2d& P)

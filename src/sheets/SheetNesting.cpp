@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <numeric>
 
+#include "Pi.h"
+#include "PolygonClipping.h"
+
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kCell = 0.5; // mm: fine enough that the grid wastes little of a page
 constexpr double kSlack = 1e-9;
 constexpr int kHoleStride = 2; // cells between the places tried below what rests on the skyline
@@ -20,7 +22,7 @@ struct Shape {
   int cols = 0, rows = 0, words = 0;
   std::vector<uint64_t> bits; // cells it touches, `words` per row
   std::vector<int> top;       // per column the first row it touches, `rows` where none
-  int grow = 0;               // cells the spacing adds on every side
+  int grow = 0;               // cells the grown outline may add on every side
   std::vector<char> grown;    // cells within the spacing, (cols + 2 grow) x (rows + 2 grow), column-major
   int cells = 0;              // cells it touches
 };
@@ -31,18 +33,18 @@ struct Page {
   int free = 0;
 };
 
-// Cells of `cols` x `rows` (column-major in `cells`) that the closed
-// polygon `P` touches: those its edges pass through and those whose
-// middles lie inside it. `P` lies in [0, cols] x [0, rows] cells.
-void RasterPolygon(const Eigen::MatrixX2d& P, int cols, int rows, std::vector<char>& cells)
+// Marks the cells of `cols` x `rows` (column-major in `cells`, which holds
+// them already) that the closed polygon `P` touches: those its edges pass
+// through and those whose middles lie inside it. `P` lies in [0, cols] x
+// [0, rows] cells, or partly beyond, which is left out.
+void MarkPolygon(const Eigen::MatrixX2d& P, int cols, int rows, std::vector<char>& cells)
 {
-  cells.assign(static_cast<size_t>(cols) * rows, 0);
   const auto mark = [&](int i, int j) {
     if (i >= 0 && i < cols && j >= 0 && j < rows)
       cells[static_cast<size_t>(i) * rows + j] = 1;
   };
   const Eigen::Index n = P.rows();
-  std::vector<std::vector<double>> crossings(rows);
+  std::vector<std::pair<int, double>> crossings; // row, and where an edge crosses its middle line
   for (Eigen::Index e = 0; e < n; ++e) {
     const Eigen::Vector2d p = P.row(e) / kCell, q = P.row((e + 1) % n) / kCell;
     const double x0 = std::min(p.x(), q.x()), x1 = std::max(p.x(), q.x());
@@ -63,22 +65,29 @@ void RasterPolygon(const Eigen::MatrixX2d& P, int cols, int rows, std::vector<ch
     for (int j = j0; j <= j1; ++j) {
       const double y = j + 0.5;
       if ((p.y() <= y) != (q.y() <= y))
-        crossings[j].push_back(p.x() + (q.x() - p.x()) * (y - p.y()) / (q.y() - p.y()));
+        crossings.emplace_back(j, p.x() + (q.x() - p.x()) * (y - p.y()) / (q.y() - p.y()));
     }
   }
-  for (int j = 0; j < rows; ++j) {
-    std::vector<double>& xs = crossings[j];
-    std::sort(xs.begin(), xs.end());
-    for (size_t k = 0; k + 1 < xs.size(); k += 2)
-      for (int i = static_cast<int>(std::ceil(xs[k] - 0.5));
-           i <= static_cast<int>(std::floor(xs[k + 1] - 0.5)); ++i)
-        mark(i, j);
+  std::sort(crossings.begin(), crossings.end());
+  for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+    const auto [j, from] = crossings[k];
+    // Middle lines cross the outline an even number of times: in pairs.
+    if (crossings[k + 1].first != j)
+      continue;
+    const int first = std::max(0, static_cast<int>(std::ceil(from - 0.5)));
+    const int last = std::min(cols - 1, static_cast<int>(std::floor(crossings[k + 1].second - 0.5)));
+    for (int i = first; i <= last; ++i)
+      cells[static_cast<size_t>(i) * rows + j] = 1;
+    ++k;
   }
 }
 
 // `outline` turned by `angle` (radians) with its low corner moved to the
-// origin, as cells, and grown by `spacing` (mm), into `shape`.
-void MakeShape(const Eigen::MatrixX2d& outline, double angle, double spacing, Shape& shape)
+// origin, as cells, into `shape`; `grown`, the outline grown by the
+// spacing in its own frame, turned and moved alike, gives the cells within
+// the spacing.
+void MakeShape(const Eigen::MatrixX2d& outline, const std::vector<Eigen::MatrixX2d>& grown, double angle,
+               double spacing, Shape& shape)
 {
   shape = Shape();
   Eigen::MatrixX2d turned;
@@ -90,35 +99,40 @@ void MakeShape(const Eigen::MatrixX2d& outline, double angle, double spacing, Sh
   shape.cols = static_cast<int>(std::floor(shape.size.x() / kCell)) + 1;
   shape.rows = static_cast<int>(std::floor(shape.size.y() / kCell)) + 1;
   shape.words = (shape.cols + 63) / 64;
-  std::vector<char> cells;
-  RasterPolygon(turned, shape.cols, shape.rows, cells);
+  std::vector<char> cells(static_cast<size_t>(shape.cols) * shape.rows, 0);
+  MarkPolygon(turned, shape.cols, shape.rows, cells);
   shape.bits.assign(static_cast<size_t>(shape.rows) * shape.words, 0);
   shape.top.assign(shape.cols, shape.rows);
-  for (int i = 0; i < shape.cols; ++i)
-    for (int j = 0; j < shape.rows; ++j)
-      if (cells[static_cast<size_t>(i) * shape.rows + j]) {
-        shape.bits[static_cast<size_t>(j) * shape.words + i / 64] |= uint64_t{1} << (i % 64);
-        shape.top[i] = std::min(shape.top[i], j);
-        ++shape.cells;
+  // Locals, since the cells are chars, through which the compiler must
+  // assume any member could change.
+  const int cols = shape.cols, rows = shape.rows, words = shape.words;
+  uint64_t* bits = shape.bits.data();
+  int* top = shape.top.data();
+  int touched = 0;
+  for (int i = 0; i < cols; ++i) {
+    const char* column = cells.data() + static_cast<size_t>(i) * rows;
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    for (int j = 0; j < rows; ++j)
+      if (column[j]) {
+        bits[static_cast<size_t>(j) * words + i / 64] |= bit;
+        top[i] = std::min(top[i], j);
+        ++touched;
       }
-  // A point within the spacing of a cell lies at most this many cells away
-  // along each axis, so growing by a square of cells covers the disc.
-  const int g = static_cast<int>(std::ceil(spacing / kCell - kSlack));
+  }
+  shape.cells = touched;
+  // The grown outline reaches at most this many cells past the shape's box
+  // on every side; a cell any of it touches holds a point within the
+  // spacing, so placements are safe by construction.
+  const int g = static_cast<int>(std::ceil((spacing + 2 * kGrowthOvershoot) / kCell));
   shape.grow = g;
   const int gc = shape.cols + 2 * g, gr = shape.rows + 2 * g;
-  std::vector<char> wide(static_cast<size_t>(gc) * gr, 0);
-  for (int i = 0; i < shape.cols; ++i)
-    for (int j = 0; j < shape.rows; ++j)
-      if (cells[static_cast<size_t>(i) * shape.rows + j])
-        for (int di = 0; di <= 2 * g; ++di)
-          wide[static_cast<size_t>(i + di) * gr + j + g] = 1;
-  shape.grown.assign(wide.size(), 0);
-  for (int i = 0; i < gc; ++i)
-    for (int j = 0; j < gr; ++j)
-      if (wide[static_cast<size_t>(i) * gr + j])
-        for (int dj = -g; dj <= g; ++dj)
-          if (j + dj >= 0 && j + dj < gr)
-            shape.grown[static_cast<size_t>(i) * gr + j + dj] = 1;
+  shape.grown.assign(static_cast<size_t>(gc) * gr, 0);
+  const Rigid into_grid = ComposeRigid(shape.turn, Rigid{0, Eigen::Vector2d(g * kCell, g * kCell)});
+  for (const Eigen::MatrixX2d& part : grown) {
+    Eigen::MatrixX2d placed;
+    MoveRigid(part, into_grid, placed);
+    MarkPolygon(placed, gc, gr, shape.grown);
+  }
 }
 
 struct Grid {
@@ -240,9 +254,11 @@ int NestOutlines(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return area[a] > area[b]; });
   std::vector<Page> pages;
   for (int i : order) {
+    std::vector<Eigen::MatrixX2d> grown;
+    GrowPolygon(outlines[i], spacing, grown);
     std::vector<Shape> shapes(4);
     for (int k = 0; k < 4; ++k)
-      MakeShape(outlines[i], k * kPi / 2, spacing, shapes[k]);
+      MakeShape(outlines[i], grown, k * kPi / 2, spacing, shapes[k]);
     Spot spot;
     int page = 0;
     for (; page <= static_cast<int>(pages.size()) && !spot.found; ++page) {

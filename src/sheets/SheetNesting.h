@@ -20,8 +20,9 @@ struct NestPlacement {
 // come within `spacing` of each other, into `placements` (one per outline).
 // Largest first, each on the first page where it fits, at its lowest then
 // leftmost place in its best quarter turn. Outlines are tested as the cells
-// of a fine grid they touch, grown by the spacing, so placements are safe
-// by construction. Returns the number of pages, or -1 when some outline
+// of a fine grid they touch, against the cells that the outlines already
+// placed touch once grown by the spacing, so placements are safe by
+// construction. Returns the number of pages, or -1 when some outline
 // fits no page in any quarter turn or more than `most_pages` would be needed
 // (it stops there: those pages are of no use to the caller).
 int NestOutlines(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,

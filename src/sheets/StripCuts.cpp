@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "Pi.h"
+
 namespace {
 
 constexpr int kMostSmall = 3 * kSupportFine + 2; // points of a fine block or less, and a tab
@@ -13,8 +15,9 @@ double CrossZ(const Eigen::Vector2d& o, const Eigen::Vector2d& a, const Eigen::V
   return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
 }
 
-// Points of rungs [s, e] as PieceReach takes them, appended to `p` from
-// `n`; returns the new count.
+// Points of rungs [s, e]: both rims, and each flap's outer edge at its full
+// width (tapers ignored, so a little more), appended to `p` from `n`;
+// returns the new count.
 int GatherRungs(const StripRims& rims, const StripGlue& glue, int s, int e, Eigen::Vector2d* p, int n)
 {
   for (int j = s; j <= e; ++j) {
@@ -116,10 +119,9 @@ Support WithTab(const StripRims& rims, const StripGlue& glue, const StripSupport
 
 // The turn onto a sampled direction that fits the box with the least area,
 // or, when none fits, the least area of all, into `fit`; whether it fits.
-bool FitSupport(const Support& reach, double box_width, double box_height, HullFit& fit)
+bool FitSupport(const Support& reach, double box_width, double box_height, BoxFit& fit)
 {
   constexpr int d = kSupportTurns;
-  constexpr double kPi = 3.141592653589793;
   bool best_fits = false;
   double best_area = INFINITY;
   int best = 0;
@@ -136,7 +138,7 @@ bool FitSupport(const Support& reach, double box_width, double box_height, HullF
   }
   // Turned by -angle, x runs along direction k and y along k + d/2.
   const int across = best + d / 2;
-  fit = HullFit();
+  fit = BoxFit();
   fit.turn.angle = -best * kPi / d;
   fit.low = Eigen::Vector2d(-reach(best + d), -reach((across + d) % (2 * d)));
   fit.size = Eigen::Vector2d(reach(best) + reach(best + d), reach(across) + reach((across + d) % (2 * d)));
@@ -199,26 +201,8 @@ void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, 
   }
 }
 
-void PieceReach(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab, Eigen::MatrixX2d& P)
-{
-  const int k = b - a + 1;
-  const bool flaps = glue.width > 0;
-  P.resize(k * (flaps ? 3 : 2) + (flaps && tab ? 2 : 0), 2);
-  P.topRows(k) = rims.lower.middleRows(a, k);
-  P.middleRows(k, k) = rims.upper.middleRows(a, k);
-  if (!flaps)
-    return;
-  for (int j = a; j <= b; ++j)
-    P.row(2 * k + j - a) = rims.upper.row(j) + (glue.flap[j] ? glue.width : 0) * glue.upper_normal.row(j);
-  if (tab) {
-    P.row(3 * k) = rims.lower.row(b) + glue.width * glue.forward.row(b);
-    P.row(3 * k + 1) = rims.upper.row(b) + glue.width * glue.forward.row(b);
-  }
-}
-
 void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support)
 {
-  constexpr double kPi = 3.141592653589793;
   for (int k = 0; k < 2 * kSupportTurns; ++k)
     support.directions.col(k) =
         Eigen::Vector2d(std::cos(k * kPi / kSupportTurns), std::sin(k * kPi / kSupportTurns));

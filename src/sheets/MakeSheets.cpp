@@ -1,14 +1,14 @@
 // The entry points of the sheet layout: options checked, the strip cut in
 // several ways and the way with fewest pages (then fewest joins) laid out.
-#include "Sheets.h"
+#include "MakeSheets.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <numeric>
-#include <sstream>
 
 #include "PieceMarks.h"
+#include "Pi.h"
 #include "SheetGeometry.h"
 #include "SheetNesting.h"
 #include "SheetPacking.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kLargestPaper = 10000; // mm
 constexpr double kLeastPrintWidth = 80; // mm: the check line, its label and the page count
 constexpr double kLeastFitHeight = 30;  // mm left for pieces above the text band
@@ -29,19 +28,6 @@ constexpr double kParts[] = {1.0 / 2, 1.0 / 3, 1.0 / 4};
 constexpr int kMostTilesAcross = 4;
 constexpr size_t kMoreEvenPieces = 4; // beyond the fewest, cut into pieces of one area
 constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
-
-std::string Number(double x)
-{
-  std::ostringstream out;
-  out << x;
-  return out.str();
-}
-
-std::string PaperWords(const SheetOptions& options)
-{
-  return options.paper_name + " (" + Number(options.paper_width) + "x" + Number(options.paper_height) +
-         " mm)";
-}
 
 // The fit area: printable area less the text band.
 Eigen::Vector2d FitArea(const SheetOptions& options)
@@ -158,39 +144,38 @@ bool AllFit(const std::vector<PieceCut>& cuts, const Eigen::Vector2d& fit)
 
 } // namespace
 
-std::string SheetOptionsProblem(const SheetOptions& options)
+SheetProblem SheetOptionsProblem(const SheetOptions& options)
 {
-  const std::string paper = "-paper=" + options.paper_name + ": ";
+  const auto fault = [](SheetFault f, double limit = 0, double limit2 = 0) {
+    SheetProblem problem;
+    problem.fault = f;
+    problem.limit = limit;
+    problem.limit2 = limit2;
+    return problem;
+  };
   for (double side : {options.paper_width, options.paper_height})
     if (!(std::isfinite(side) && side > 0 && side <= kLargestPaper))
-      return paper + "the paper's width and height must be above 0 and at most " + Number(kLargestPaper) +
-             " mm; give a size such as A4, A3, Letter or 210x297";
-  const std::string margin = "-margin=" + Number(options.margin) + ": ";
+      return fault(SheetFault::kPaperSize, kLargestPaper);
   if (!(std::isfinite(options.margin) && options.margin >= 0))
-    return margin + "the margin must be 0 mm or more";
+    return fault(SheetFault::kMarginNegative);
   const double margin_bound = MarginBound(options);
   if (margin_bound <= 0)
-    return paper + "the paper is too small for a template; give paper at least " + Number(kLeastPrintWidth) +
-           " mm wide and " + Number(kLeastFitHeight + TextBand(options)) + " mm high";
+    return fault(SheetFault::kPaperTooSmall, kLeastPrintWidth, kLeastFitHeight + TextBand(options));
   if (options.margin >= margin_bound)
-    return margin + "the margin leaves too little printable area on " + PaperWords(options) +
-           " for pieces and the page texts; give a margin below " + Number(std::floor(margin_bound)) + " mm";
-  const std::string glue = "-glue=" + Number(options.glue) + ": ";
+    return fault(SheetFault::kMarginTooWide, std::floor(margin_bound));
   if (!(std::isfinite(options.glue) && options.glue >= 0))
-    return glue + "the glue width must be 0 mm or more";
+    return fault(SheetFault::kGlueNegative);
   const Eigen::Vector2d fit = FitArea(options);
   const double glue_bound = fit.minCoeff() / 4;
   if (options.glue >= glue_bound)
-    return glue + "flaps that wide leave too little of " + PaperWords(options) + " with a margin of " +
-           Number(options.margin) + " mm for pieces; give a glue width below " +
-           Number(std::floor(glue_bound)) + " mm";
-  return "";
+    return fault(SheetFault::kGlueTooWide, std::floor(glue_bound));
+  return SheetProblem();
 }
 
 void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
                 double h, double gap, const SheetOptions& options, Sheets& sheets)
 {
-  assert(SheetOptionsProblem(options).empty());
+  assert(!SheetOptionsProblem(options));
   sheets = Sheets();
   sheets.page_width = options.paper_width;
   sheets.page_height = options.paper_height;
@@ -306,58 +291,4 @@ int PageAreaBound(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, c
   const double printable =
       (options.paper_width - 2 * options.margin) * (options.paper_height - 2 * options.margin);
   return std::max(1, static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / printable - 1e-12)));
-}
-
-void MeasureStrip(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
-                  double h, double gap, int cir_res, StripFacts& facts)
-{
-  facts = StripFacts();
-  if (outline.empty())
-    return;
-  StripRims rims;
-  ReadStripRims(Vuv, outline, rims);
-  const int n = static_cast<int>(rims.lower.rows());
-  const Eigen::MatrixX2d middle = (rims.lower + rims.upper) / 2 / 10; // cm
-  facts.turns = static_cast<double>(n - 1) / cir_res;
-  for (int j = 0; j + 1 < n; ++j)
-    facts.length += (middle.row(j + 1) - middle.row(j)).norm();
-  // Width at rung j: how near the upper rim comes to its lower point. The
-  // nearest upper point is near rung j, so walk the upper rim from there
-  // while the distance falls.
-  const auto distance_to_segment = [&](const Eigen::Vector2d& p, int k) {
-    const Eigen::Vector2d a = rims.upper.row(k), b = rims.upper.row(k + 1);
-    const Eigen::Vector2d d = b - a;
-    const double t = d.squaredNorm() > 0 ? std::clamp((p - a).dot(d) / d.squaredNorm(), 0.0, 1.0) : 0.0;
-    return (a + t * d - p).norm() / 10;
-  };
-  const auto width_at = [&](int j) {
-    const Eigen::Vector2d p = rims.lower.row(j);
-    int k = std::min(j, n - 2);
-    double best = distance_to_segment(p, k);
-    for (int step : {-1, 1})
-      for (int m = k + step; m >= 0 && m + 1 < n; m += step) {
-        const double d = distance_to_segment(p, m);
-        if (d > best)
-          break;
-        best = d;
-      }
-    return best;
-  };
-  const double top = h - gap - 1e-9 * h;
-  bool any = false;
-  double least = INFINITY, greatest = 0;
-  for (int pass = 0; pass < 2 && !any; ++pass)
-    for (int j = 1; j + 1 < n; ++j) {
-      const bool between = V(rims.lower_rows[j], 1) > 0 && V(rims.upper_rows[j], 1) < top;
-      if (pass == 0 && !between)
-        continue;
-      const double w = width_at(j);
-      least = std::min(least, w);
-      greatest = std::max(greatest, w);
-      any = true;
-    }
-  if (any) {
-    facts.least_width = least;
-    facts.greatest_width = greatest;
-  }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "SheetOptions.h"
+#include "Sheets.h"
 #include "StripCuts.h"
 
 // Piece `number` of rungs [`a`, `b`] in the strip's own frame (mm), into

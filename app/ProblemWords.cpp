@@ -1,0 +1,114 @@
+#include "ProblemWords.h"
+
+#include <sstream>
+
+#include "Console.h"
+
+namespace {
+
+const char* EndName(int end)
+{
+  return end == 1 ? "bottom" : "top";
+}
+
+// The advice of a cut that needs too many steps.
+std::string BudgetAdvice(const StripProblem& p)
+{
+  if (p.least_angle_digits == 0)
+    return Line("use a resolution below ", p.most_resolution, " samples per turn");
+  std::ostringstream figure;
+  figure.precision(p.least_angle_digits);
+  figure << p.least_angle;
+  return "use a cut angle of at least " + figure.str() + " deg";
+}
+
+std::string Steps(double steps)
+{
+  return steps < 1e15 ? Line(static_cast<long long>(steps)) : Line(steps);
+}
+
+std::string Why(const StripProblem& p, Reader reader)
+{
+  switch (p.fault) {
+  case StripFault::kNone:
+    return "";
+  case StripFault::kResolutionBelowOne:
+    return Line("the resolution must be at least 1 sample per turn (it is ", p.resolution, ")");
+  case StripFault::kRadiusNotFinite:
+    return Line("the radii must be finite numbers (r1 = ", p.r1, " cm, r2 = ", p.r2, " cm)");
+  case StripFault::kHeightNotFinite:
+    return Line("the height must be a finite number (h = ", p.h, " cm)");
+  case StripFault::kCutAngleNotFinite:
+    return Line("the cut angle must be a finite number (it is ", p.value, ")");
+  case StripFault::kHeightNotAboveZero:
+    return Line("the height must be above 0 cm (h = ", p.h, " cm)");
+  case StripFault::kRadiusNegative:
+    return Line("the radii must not be negative (r1 = ", p.r1, " cm, r2 = ", p.r2,
+                " cm); give circumferences of 0 cm or more");
+  case StripFault::kBothEndsPointed:
+    return "at least one circumference must be above 0 cm";
+  case StripFault::kHeightOutOfRange:
+    return Line("the height must be from ", p.low, " cm to ", p.high, " cm (h = ", p.h, " cm)");
+  case StripFault::kCircumferenceOutOfRange:
+    return Line("the circumference of the ", EndName(p.end), " end must be 0 cm or from ", p.low, " cm to ",
+                p.high, " cm (it is ", p.value, " cm)");
+  case StripFault::kCutAngleOutOfRange:
+    return Line("the cut angle must lie between ", p.low, " and ", p.high, " deg (it is ", p.value, " deg)");
+  case StripFault::kPointedEndConstantAngle:
+    return Line("with a pointed end (r", p.end,
+                " = 0 cm) the cut never reaches the top; give both circumferences above 0 cm, or ",
+                reader == Reader::kPanel ? "tick Equidistant turns" : "use -equidistant");
+  case StripFault::kTooManySteps:
+    return Line("at a cut angle of ", p.value, " deg the cut needs about ", Steps(p.steps),
+                " steps to reach the top, but at most ", p.budget, " are allowed; ", BudgetAdvice(p));
+  case StripFault::kGapTooWide:
+    return Line("a gap of ", p.value * 10,
+                " mm between turns leaves no strip, since the narrowest turn rises only ", p.rise * 10,
+                " mm; give a gap below that, or a steeper cut angle");
+  }
+  return "";
+}
+
+std::string PaperWords(const SheetOptions& options)
+{
+  return Line(options.paper_name, " (", options.paper_width, "x", options.paper_height, " mm)");
+}
+
+} // namespace
+
+std::string ProblemWords(const StripProblem& problem, Reader reader)
+{
+  return problem ? "Cannot build the strip: " + Why(problem, reader) : "";
+}
+
+std::string ProblemWords(const SheetProblem& problem, const SheetOptions& options, Reader reader)
+{
+  const bool panel = reader == Reader::kPanel;
+  const std::string paper =
+      panel ? "Paper " + options.paper_name + ": " : "-paper=" + options.paper_name + ": ";
+  const std::string margin =
+      panel ? Line("Margin ", options.margin, " mm: ") : Line("-margin=", options.margin, ": ");
+  const std::string glue =
+      panel ? Line("Glue flap ", options.glue, " mm: ") : Line("-glue=", options.glue, ": ");
+  switch (problem.fault) {
+  case SheetFault::kNone:
+    return "";
+  case SheetFault::kPaperSize:
+    return Line(paper, "the paper's width and height must be above 0 and at most ", problem.limit,
+                " mm; give a size such as A4, A3, Letter or 210x297");
+  case SheetFault::kMarginNegative:
+    return margin + "the margin must be 0 mm or more";
+  case SheetFault::kPaperTooSmall:
+    return Line(paper, "the paper is too small for a template; give paper at least ", problem.limit,
+                " mm wide and ", problem.limit2, " mm high");
+  case SheetFault::kMarginTooWide:
+    return Line(margin, "the margin leaves too little printable area on ", PaperWords(options),
+                " for pieces and the page texts; give a margin below ", problem.limit, " mm");
+  case SheetFault::kGlueNegative:
+    return glue + "the glue width must be 0 mm or more";
+  case SheetFault::kGlueTooWide:
+    return Line(glue, "flaps that wide leave too little of ", PaperWords(options), " with a margin of ",
+                options.margin, " mm for pieces; give a glue width below ", problem.limit, " mm");
+  }
+  return "";
+}

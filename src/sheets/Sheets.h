@@ -1,0 +1,49 @@
+// The template's pages as every file writer and the window's page view read
+// them: one description of the pages, so that every format shows the same
+// template.
+//
+// Page coordinates are millimetres from the page's top left corner, x to the
+// right and y down, on a page of the paper's size as given (pieces turn to
+// fit, pages do not).
+#ifndef PELVANOR_SHEETS_H
+#define PELVANOR_SHEETS_H
+
+#include <Eigen/Core>
+#include <string>
+#include <vector>
+
+// A line of text. `at` is where the text's baseline starts (its left end),
+// `angle` turns it clockwise on the page, in degrees. Writers draw it in a
+// plain sans-serif face; its width is about 0.6 size per character.
+struct SheetText {
+  Eigen::Vector2d at = Eigen::Vector2d::Zero();
+  double size = 2.5; // mm, the font size (7 pt is 2.47 mm, the least used)
+  double angle = 0;
+  std::string text;
+};
+
+// One piece of the strip where it lies on its page. `cut` is its whole
+// outline, glue flaps and tabs included, as one closed polygon (the first
+// point is not repeated at the end): a cutter cuts it in one pass.
+struct SheetPiece {
+  int number = 0;                      // counted from the cone's bottom, from 1
+  Eigen::MatrixX2d cut;                // closed, mm on the page
+  std::vector<Eigen::MatrixX2d> folds; // open polylines, drawn dashed: where flaps and tabs fold
+  std::vector<Eigen::MatrixX2d> marks; // open polylines in the marks colour: join and rim marks
+  std::vector<SheetText> texts;        // piece and join numbers
+};
+
+struct SheetPage {
+  std::vector<SheetPiece> pieces;
+  std::vector<Eigen::MatrixX2d> marks; // open polylines in the marks colour: the 50 mm check line
+  std::vector<SheetText> texts;        // "50 mm", "page N of M", the design line
+};
+
+struct Sheets {
+  double page_width = 0, page_height = 0; // mm, every page the same
+  std::vector<SheetPage> pages;
+  int pieces = 0;     // over all pages
+  bool tiled = false; // some piece was also cut along its length
+};
+
+#endif

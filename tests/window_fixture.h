@@ -1,0 +1,29 @@
+// A window as the program has it at start-up, for the tests of what keys,
+// commands and the panel do to it, without opening it.
+#ifndef PELVANOR_TEST_WINDOW_FIXTURE_H
+#define PELVANOR_TEST_WINDOW_FIXTURE_H
+
+#include <memory>
+
+#include "Design.h"
+#include "Window.h"
+
+// The strip of `design` built, unrolled and handed to the viewer.
+inline std::unique_ptr<Window> StartUpWindow(const Design& design = Design())
+{
+  auto window = std::make_unique<Window>();
+  window->design = design;
+  Settle(*window, true);
+  return window;
+}
+
+// Replaces the window's strip by a copy whose vertices are all zero, so
+// that a test sees whether the next step builds it anew.
+inline void ZeroTheStrip(Window& window)
+{
+  auto zeroed = std::make_shared<Strip>(*window.strip);
+  zeroed->V.setZero();
+  window.strip = zeroed;
+}
+
+#endif
