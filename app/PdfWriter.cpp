@@ -10,7 +10,7 @@
 #include <functional>
 #include <new>
 
-#include "Pi.h"
+#include "PageDrawing.h"
 #include "SheetStyle.h"
 #include "SizeLimit.h"
 
@@ -29,71 +29,6 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-void SetColour(cairo_t* cr, sheet_style::Colour colour)
-{
-  cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
-}
-
-void AddPolyline(cairo_t* cr, const Eigen::MatrixX2d& points, bool closed)
-{
-  cairo_move_to(cr, points(0, 0), points(0, 1));
-  for (Eigen::Index i = 1; i < points.rows(); ++i)
-    cairo_line_to(cr, points(i, 0), points(i, 1));
-  if (closed)
-    cairo_close_path(cr);
-}
-
-void StrokeLines(cairo_t* cr, const std::vector<Eigen::MatrixX2d>& lines)
-{
-  for (const Eigen::MatrixX2d& line : lines)
-    AddPolyline(cr, line, false);
-  cairo_stroke(cr);
-}
-
-void ShowText(cairo_t* cr, const SheetText& text)
-{
-  cairo_save(cr);
-  cairo_translate(cr, text.at.x(), text.at.y());
-  // With y down, cairo's positive angles turn clockwise, as the text's do.
-  cairo_rotate(cr, text.angle * kPi / 180);
-  cairo_set_font_size(cr, text.size);
-  cairo_move_to(cr, 0, 0);
-  cairo_show_text(cr, SheetLine(text.text).c_str());
-  cairo_restore(cr);
-}
-
-// Draws `page` in mm on the current page of `cr`, which is already scaled.
-void DrawPage(cairo_t* cr, const SheetPage& page)
-{
-  using namespace sheet_style;
-  cairo_set_line_width(cr, line_width);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-
-  SetColour(cr, cut_colour);
-  for (const SheetPiece& piece : page.pieces)
-    AddPolyline(cr, piece.cut, true);
-  cairo_stroke(cr);
-
-  SetColour(cr, fold_colour);
-  const double dashes[] = {fold_dash_on, fold_dash_off};
-  cairo_set_dash(cr, dashes, 2, 0);
-  for (const SheetPiece& piece : page.pieces)
-    StrokeLines(cr, piece.folds);
-  cairo_set_dash(cr, nullptr, 0, 0);
-
-  SetColour(cr, marks_colour);
-  for (const SheetPiece& piece : page.pieces)
-    StrokeLines(cr, piece.marks);
-  StrokeLines(cr, page.marks);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  for (const SheetPiece& piece : page.pieces)
-    for (const SheetText& text : piece.texts)
-      ShowText(cr, text);
-  for (const SheetText& text : page.texts)
-    ShowText(cr, text);
-}
-
 // Draws every page of `sheets` on `surface`, one page each, and finishes
 // it. Returns false with cairo's reason in `error` when cairo failed.
 bool DrawSheets(cairo_surface_t* surface, const Sheets& sheets, std::string& error)
@@ -102,7 +37,7 @@ bool DrawSheets(cairo_surface_t* surface, const Sheets& sheets, std::string& err
   for (const SheetPage& page : sheets.pages) {
     cairo_save(cr);
     cairo_scale(cr, points_per_mm, points_per_mm);
-    DrawPage(cr, page);
+    DrawSheetPage(cr, page);
     cairo_restore(cr);
     cairo_show_page(cr);
   }

@@ -59,6 +59,7 @@ struct Layout {
   bool tiled = false;
   bool nested = false; // `nest` places the pieces, not `placements`
   std::vector<NestPlacement> nest;
+  std::vector<Eigen::Vector2i> spans; // rungs of each piece number, as in Sheets
 };
 
 bool Better(const Layout& a, const Layout& b)
@@ -77,6 +78,7 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   const int last = static_cast<int>(rims.lower.rows()) - 1;
   for (size_t i = 0; i < cuts.size(); ++i) {
     const PieceCut& cut = cuts[i];
+    layout.spans.push_back(Eigen::Vector2i(cut.a, cut.b));
     SheetPiece piece;
     MakePiece(rims, glue, cut.a, cut.b, static_cast<int>(i) + 1, cut.b < last, piece);
     Rigid frame = cut.fit.turn;
@@ -256,6 +258,7 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
 
   sheets.tiled = best.tiled;
   sheets.pieces = static_cast<int>(best.pieces.size());
+  sheets.spans = best.spans;
   sheets.pages.resize(best.pages);
   for (size_t i = 0; i < best.pieces.size(); ++i) {
     const Placement& place = best.placements[i];

@@ -31,6 +31,10 @@ struct SheetPiece {
   std::vector<Eigen::MatrixX2d> folds; // open polylines, drawn dashed: where flaps and tabs fold
   std::vector<Eigen::MatrixX2d> marks; // open polylines in the marks colour: join and rim marks
   std::vector<SheetText> texts;        // piece and join numbers
+  // Closed polygons filled with a light tint under every line: where the
+  // paper is for gluing rather than showing (glue flaps and tabs, the
+  // overlaps of tiles).
+  std::vector<Eigen::MatrixX2d> tints;
 };
 
 struct SheetPage {
@@ -44,6 +48,10 @@ struct Sheets {
   std::vector<SheetPage> pages;
   int pieces = 0;     // over all pages
   bool tiled = false; // some piece was also cut along its length
+  // Per piece number (row number - 1): the first and last rung of the strip
+  // it covers, counted along the rims as the builder's outline lists them;
+  // the tiles of a piece share its span. What shows the strip by piece reads it.
+  std::vector<Eigen::Vector2i> spans;
 };
 
 #endif

@@ -1,0 +1,16 @@
+// How a page of the template is drawn with cairo: the one drawing that the
+// PDF, the PostScript pages and the window's picture of a page share, so
+// that what the window shows is what prints.
+#ifndef PELVANOR_PAGE_DRAWING_H
+#define PELVANOR_PAGE_DRAWING_H
+
+#include <cairo.h>
+
+#include "Sheets.h"
+
+// Draws `page` (mm, y down) onto `cr`, whose user space is already in mm
+// from the page's top left corner: cut lines, folds, marks and texts in the
+// template's style. Leaves the page open; the caller shows it.
+void DrawSheetPage(cairo_t* cr, const SheetPage& page);
+
+#endif
