@@ -260,7 +260,7 @@ TEST(SvgSheets, DrawingIsAtTrueSizeInMillimetres)
   }
 }
 
-TEST(SvgSheets, PagesStandSideBySideEachAGroupWithACutAndAMarksLayer)
+TEST(SvgSheets, PagesStandSideBySideEachAGroupOfItsLayers)
 {
   const Sheets sheets = TwoPages(210, 297);
   const auto state = ParseXml(Svg(sheets));
@@ -272,12 +272,15 @@ TEST(SvgSheets, PagesStandSideBySideEachAGroupWithACutAndAMarksLayer)
     SCOPED_TRACE("page " + std::to_string(n));
     EXPECT_EQ(pages[i]->Attribute("id"), "page-" + std::to_string(n));
     EXPECT_EQ(pages[i]->Attribute("transform"), transforms[i]);
-    EXPECT_EQ(pages[i]->children.size(), 2u);
-    for (const std::string layer : {"cut", "marks"}) {
-      const Element* group = Layer(*pages[i], layer, n);
-      ASSERT_NE(group, nullptr);
-      EXPECT_EQ(group->Attribute(inkscape_ns + "groupmode"), "layer");
-      EXPECT_EQ(group->Attribute(inkscape_ns + "label"), layer + " page " + std::to_string(n));
+    // Tints under everything; the cut apart from what is scored (folds),
+    // drawn (marks) and what belongs to no piece (notes).
+    const std::vector<std::string> layers = {"tint", "cut", "fold", "marks", "notes"};
+    ASSERT_EQ(pages[i]->children.size(), layers.size());
+    for (size_t k = 0; k < layers.size(); ++k) {
+      const Element& group = *pages[i]->children[k];
+      EXPECT_EQ(group.Attribute("id"), layers[k] + "-" + std::to_string(n));
+      EXPECT_EQ(group.Attribute(inkscape_ns + "groupmode"), "layer");
+      EXPECT_EQ(group.Attribute(inkscape_ns + "label"), layers[k] + " page " + std::to_string(n));
     }
   }
 }
@@ -308,7 +311,37 @@ TEST(SvgSheets, EachPieceIsOneClosedBlackPathOfItsOutline)
   }
 }
 
-TEST(SvgSheets, MarksLayerHoldsFrameDashedFoldsMarksAndTexts)
+// The texts of `layer`, in the one group that sets their style.
+std::vector<const Element*> LayerTexts(const Element& layer)
+{
+  std::vector<const Element*> found;
+  layer.Descendants(svg_ns + "text", found);
+  for (const Element* text : found) {
+    EXPECT_EQ(text->parent->Attribute("fill"), "#0060c0");
+    EXPECT_EQ(text->parent->Attribute("font-family"), "sans-serif");
+  }
+  return found;
+}
+
+void ExpectSameTexts(const std::vector<const Element*>& found, const std::vector<SheetText>& texts)
+{
+  ASSERT_EQ(found.size(), texts.size());
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const Element& text = *found[k];
+    EXPECT_EQ(text.text, texts[k].text);
+    const std::vector<double> at = Numbers(text.Attribute("x") + " " + text.Attribute("y"));
+    EXPECT_EQ(at, (std::vector<double>{texts[k].at.x(), texts[k].at.y()}));
+    EXPECT_EQ(Numbers(text.Attribute("font-size")), std::vector<double>{texts[k].size});
+    if (texts[k].angle == 0)
+      EXPECT_EQ(text.Attribute("transform"), "");
+    else
+      EXPECT_EQ(Numbers(text.Attribute("transform")),
+                (std::vector<double>{texts[k].angle, texts[k].at.x(), texts[k].at.y()}))
+          << text.Attribute("transform");
+  }
+}
+
+TEST(SvgSheets, FoldsMarksTextsAndTheFrameLieInTheirLayers)
 {
   const Sheets sheets = TwoPages(210, 297);
   const auto state = ParseXml(Svg(sheets));
@@ -317,58 +350,185 @@ TEST(SvgSheets, MarksLayerHoldsFrameDashedFoldsMarksAndTexts)
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE("page " + std::to_string(i + 1));
     const SheetPage& page = sheets.pages[i];
+    const Element* fold = Layer(*pages[i], "fold", i + 1);
     const Element* marks = Layer(*pages[i], "marks", i + 1);
-    ASSERT_NE(marks, nullptr);
+    const Element* notes = Layer(*pages[i], "notes", i + 1);
+    ASSERT_TRUE(fold && marks && notes);
+    EXPECT_EQ(fold->Attribute("stroke"), "#808080");
+    EXPECT_EQ(fold->Attribute("stroke-dasharray"), "2 1");
     EXPECT_EQ(marks->Attribute("stroke"), "#0060c0");
+    EXPECT_EQ(notes->Attribute("stroke"), "#0060c0");
 
-    const auto frames = marks->Children(svg_ns + "rect");
+    // Each piece's folds and marks, with the piece they belong to.
+    std::vector<std::pair<Eigen::MatrixX2d, int>> folds, lines;
+    std::vector<SheetText> texts;
+    std::vector<int> text_pieces;
+    for (const SheetPiece& piece : page.pieces) {
+      for (const auto& line : piece.folds)
+        folds.emplace_back(line, piece.number);
+      for (const auto& line : piece.marks)
+        lines.emplace_back(line, piece.number);
+      texts.insert(texts.end(), piece.texts.begin(), piece.texts.end());
+      text_pieces.resize(texts.size(), piece.number);
+    }
+    const auto fold_paths = fold->Children(svg_ns + "path");
+    ASSERT_EQ(fold_paths.size(), folds.size());
+    for (size_t k = 0; k < folds.size(); ++k) {
+      EXPECT_EQ(fold_paths[k]->Attribute("d").find('Z'), std::string::npos) << "folds are open";
+      ExpectSamePoints(PathPoints(fold_paths[k]->Attribute("d")), folds[k].first,
+                       "fold " + std::to_string(k));
+      EXPECT_EQ(fold_paths[k]->Attribute("data-piece"), std::to_string(folds[k].second));
+    }
+    const auto mark_paths = marks->Children(svg_ns + "path");
+    ASSERT_EQ(mark_paths.size(), lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(mark_paths[k]->Attribute("stroke-dasharray"), "");
+      ExpectSamePoints(PathPoints(mark_paths[k]->Attribute("d")), lines[k].first,
+                       "mark " + std::to_string(k));
+      EXPECT_EQ(mark_paths[k]->Attribute("data-piece"), std::to_string(lines[k].second));
+    }
+    const std::vector<const Element*> piece_texts = LayerTexts(*marks);
+    ExpectSameTexts(piece_texts, texts);
+    for (size_t k = 0; k < piece_texts.size() && k < text_pieces.size(); ++k)
+      EXPECT_EQ(piece_texts[k]->Attribute("data-piece"), std::to_string(text_pieces[k]));
+
+    // The page's own: its frame, check line and texts, of no piece.
+    const auto frames = notes->Children(svg_ns + "rect");
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(Numbers(frames[0]->Attribute("x") + " " + frames[0]->Attribute("y") + " " +
                       frames[0]->Attribute("width") + " " + frames[0]->Attribute("height")),
               (std::vector<double>{0, 0, 210, 297}));
+    const auto page_paths = notes->Children(svg_ns + "path");
+    ASSERT_EQ(page_paths.size(), page.marks.size());
+    for (size_t k = 0; k < page.marks.size(); ++k)
+      ExpectSamePoints(PathPoints(page_paths[k]->Attribute("d")), page.marks[k], "page mark");
+    ExpectSameTexts(LayerTexts(*notes), page.texts);
+  }
+}
 
-    std::vector<Eigen::MatrixX2d> folds, lines;
-    for (const SheetPiece& piece : page.pieces) {
-      folds.insert(folds.end(), piece.folds.begin(), piece.folds.end());
-      lines.insert(lines.end(), piece.marks.begin(), piece.marks.end());
-    }
-    lines.insert(lines.end(), page.marks.begin(), page.marks.end());
-    std::vector<const Element*> dashed, solid;
-    for (const Element* path : marks->Children(svg_ns + "path")) {
-      EXPECT_EQ(path->Attribute("d").find('Z'), std::string::npos) << "folds and marks are open";
-      (path->Attribute("stroke-dasharray").empty() ? solid : dashed).push_back(path);
-    }
-    ASSERT_EQ(dashed.size(), folds.size());
-    for (size_t k = 0; k < folds.size(); ++k) {
-      EXPECT_EQ(dashed[k]->Attribute("stroke-dasharray"), "2 1");
-      EXPECT_EQ(dashed[k]->Attribute("stroke"), "#808080");
-      ExpectSamePoints(PathPoints(dashed[k]->Attribute("d")), folds[k], "fold " + std::to_string(k));
-    }
-    ASSERT_EQ(solid.size(), lines.size());
-    for (size_t k = 0; k < lines.size(); ++k)
-      ExpectSamePoints(PathPoints(solid[k]->Attribute("d")), lines[k], "mark " + std::to_string(k));
+// TwoPages with what a real template adds: tints on a piece, a tile, a
+// legend on the first page and an overview on the second.
+Sheets Annotated()
+{
+  Sheets sheets = TwoPages(210, 297);
+  sheets.pages[0].pieces[1].tints = {Points({{15, 60}, {140, 60}, {140, 65}, {15, 65}}),
+                                     Points({{15, 105}, {140, 105}, {140, 110.3333}, {15, 110.3333}})};
+  sheets.pages[1].pieces[0].tile = "B2";
+  sheets.pages[1].pieces[0].tints = {Points({{20, 20}, {60, 18}, {62, 28}, {21, 30}})};
+  SheetNote& legend = sheets.pages[0].legend;
+  legend.solid = {Points({{20, 150}, {25, 150}})};
+  legend.folds = {Points({{35, 150}, {40, 150}})};
+  legend.tints = {Points({{50, 149}, {55, 149}, {55, 151}, {50, 151}})};
+  legend.texts = {Text(26, 151, 2.9, 0, "cut"), Text(41, 151, 2.9, 0, "fold"), Text(56, 151, 2.9, 0, "glue")};
+  SheetNote& overview = sheets.pages[1].overview;
+  overview.marks = {Points({{100, 20}, {180, 20}, {180, 60}, {100, 60}, {100, 20}}),
+                    Points({{110, 40}, {170, 45}})};
+  overview.texts = {Text(102, 25, 2.9, 0, "Overview"), Text(120, 38, 2.9, 0, "1")};
+  return sheets;
+}
 
-    std::vector<SheetText> texts;
-    for (const SheetPiece& piece : page.pieces)
-      texts.insert(texts.end(), piece.texts.begin(), piece.texts.end());
-    texts.insert(texts.end(), page.texts.begin(), page.texts.end());
-    std::vector<const Element*> found;
-    marks->Descendants(svg_ns + "text", found);
-    ASSERT_EQ(found.size(), texts.size());
-    for (size_t k = 0; k < texts.size(); ++k) {
-      const Element& text = *found[k];
-      EXPECT_EQ(text.text, texts[k].text);
-      EXPECT_EQ(text.parent->Attribute("fill"), "#0060c0");
-      EXPECT_EQ(text.parent->Attribute("font-family"), "sans-serif");
-      const std::vector<double> at = Numbers(text.Attribute("x") + " " + text.Attribute("y"));
-      EXPECT_EQ(at, (std::vector<double>{texts[k].at.x(), texts[k].at.y()}));
-      EXPECT_EQ(Numbers(text.Attribute("font-size")), std::vector<double>{texts[k].size});
-      if (texts[k].angle == 0)
-        EXPECT_EQ(text.Attribute("transform"), "");
-      else
-        EXPECT_EQ(Numbers(text.Attribute("transform")),
-                  (std::vector<double>{texts[k].angle, texts[k].at.x(), texts[k].at.y()}))
-            << text.Attribute("transform");
+TEST(SvgSheets, EachCutPathIsNamedForItsPieceAndTile)
+{
+  const Sheets sheets = Annotated();
+  const auto state = ParseXml(Svg(sheets));
+  const auto pages = SvgRoot(*state).Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < 2; ++i) {
+    const Element* cut = Layer(*pages[i], "cut", i + 1);
+    ASSERT_NE(cut, nullptr);
+    for (const auto& path : cut->children) {
+      ids.push_back(path->Attribute("id"));
+      EXPECT_EQ(path->Attribute("data-piece"), ids.back().substr(6, 1));
+    }
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"piece-1", "piece-2", "piece-3-B2"}));
+}
+
+TEST(SvgSheets, TintsLieUnderEverythingFilledAndUncut)
+{
+  const Sheets sheets = Annotated();
+  const auto state = ParseXml(Svg(sheets));
+  const auto pages = SvgRoot(*state).Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const Element* tint = Layer(*pages[i], "tint", i + 1);
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(pages[i]->children[0].get(), tint) << "drawn first";
+    EXPECT_EQ(tint->Attribute("fill"), "#dedede");
+    EXPECT_EQ(tint->Attribute("stroke"), "none");
+    std::vector<std::pair<Eigen::MatrixX2d, int>> want;
+    for (const SheetPiece& piece : sheets.pages[i].pieces)
+      for (const auto& polygon : piece.tints)
+        want.emplace_back(polygon, piece.number);
+    const auto paths = tint->Children(svg_ns + "path");
+    ASSERT_EQ(paths.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      const std::string d = paths[k]->Attribute("d");
+      EXPECT_EQ(d.substr(d.size() - 2), " Z");
+      ExpectSamePoints(PathPoints(d), want[k].first, "tint");
+      EXPECT_EQ(paths[k]->Attribute("data-piece"), std::to_string(want[k].second));
+    }
+  }
+}
+
+TEST(SvgSheets, TheLegendAndTheOverviewBelongToNoPieceAndAreNeverCut)
+{
+  const Sheets sheets = Annotated();
+  const auto state = ParseXml(Svg(sheets));
+  const Element& svg = SvgRoot(*state);
+  const auto pages = svg.Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const SheetPage& page = sheets.pages[i];
+    const Element* notes = Layer(*pages[i], "notes", i + 1);
+    ASSERT_NE(notes, nullptr);
+    // The page's check line first, then each note's tints, cut-like lines,
+    // folds and marks, each drawn as what it stands for.
+    std::vector<std::pair<Eigen::MatrixX2d, std::string>> want;
+    for (const auto& line : page.marks)
+      want.emplace_back(line, "");
+    for (const SheetNote* note : {&page.legend, &page.overview}) {
+      for (const auto& line : note->tints)
+        want.emplace_back(line, "tint");
+      for (const auto& line : note->solid)
+        want.emplace_back(line, "#000000");
+      for (const auto& line : note->folds)
+        want.emplace_back(line, "#808080");
+      for (const auto& line : note->marks)
+        want.emplace_back(line, "");
+    }
+    const auto paths = notes->Children(svg_ns + "path");
+    ASSERT_EQ(paths.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      std::string d = paths[k]->Attribute("d");
+      if (want[k].second == "tint") {
+        EXPECT_EQ(paths[k]->Attribute("fill"), "#dedede");
+        EXPECT_EQ(paths[k]->Attribute("stroke"), "none");
+        d = d.substr(0, d.size() - 2);
+      } else {
+        EXPECT_EQ(paths[k]->Attribute("stroke"), want[k].second);
+        EXPECT_EQ(paths[k]->Attribute("stroke-dasharray").empty(), want[k].second != "#808080");
+      }
+      ExpectSamePoints(PathPoints(d), want[k].first, "note line " + std::to_string(k));
+    }
+    std::vector<SheetText> texts = page.texts;
+    for (const SheetNote* note : {&page.legend, &page.overview})
+      texts.insert(texts.end(), note->texts.begin(), note->texts.end());
+    ExpectSameTexts(LayerTexts(*notes), texts);
+  }
+  // Nothing of the page's own names a piece; everything of a piece does.
+  for (size_t i = 0; i < 2; ++i) {
+    for (const std::string layer : {"tint", "cut", "fold", "marks", "notes"}) {
+      const Element* group = Layer(*pages[i], layer, i + 1);
+      ASSERT_NE(group, nullptr);
+      std::vector<const Element*> drawn;
+      for (const char* tag : {"path", "text", "rect"})
+        group->Descendants(svg_ns + tag, drawn);
+      for (const Element* element : drawn)
+        EXPECT_EQ(element->Attribute("data-piece").empty(), layer == "notes") << layer;
     }
   }
 }
