@@ -18,7 +18,7 @@ constexpr double kClear = 3; // mm between the overview and any piece
 constexpr double kRow = 1.25 * kPageTextSize;
 constexpr double kLabelRoom = 1.3 * kPageTextSize; // above and below the drawing, for labels beside it
 constexpr double kLeastDrawing = 20;               // mm: the drawing's least height on a page of its own
-constexpr double kWidths[] = {60, 80, 100, 130, 160, 200, 260};
+constexpr double kWidths[] = {45, 60, 80, 100, 130, 160, 200, 260};
 
 // The strip turned to run along x, in mm at full size from the origin; the
 // rungs where each piece begins and ends.
@@ -101,7 +101,7 @@ OverviewWords Words(const Sheets& sheets, int pieces)
       on_page[static_cast<int>(p) + 1].insert(piece.number);
   OverviewWords words;
   words.order = "Overview: join the pieces in order, 1 to " + std::to_string(pieces) +
-                ", matching the join numbers; piece 1 is the cone's bottom";
+                ", by their join numbers; piece 1 is the cone's bottom";
   for (const auto& [page, numbers] : on_page)
     words.pages += (words.pages.empty() ? "" : "; ") + std::string("page ") + std::to_string(page) + ": " +
                    Runs(numbers);

@@ -137,7 +137,7 @@ void MakePageTexts(const SheetOptions& options, int page, int pages, SheetPage& 
   CheckLine(left, checks, kCheckLength, "50 mm", sheet);
   CheckLine(left + kCheckLength + 4, checks, kInch, "1 in", sheet);
 
-  const double top = checks - 3.7;
+  const double top = checks - 4;
   SheetText count =
       Text("page " + std::to_string(page) + " of " + std::to_string(pages), Eigen::Vector2d(0, top));
   count.at.x() = right - TextWidth(count);

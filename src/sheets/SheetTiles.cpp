@@ -160,8 +160,12 @@ void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double wi
     const Eigen::Vector4d box = rect(t / columns, t % columns);
     std::vector<Eigen::MatrixX2d> clipped;
     ClipPolygon(piece.cut, box(0), box(1), box(2), box(3), clipped);
-    for (const Eigen::MatrixX2d& region : clipped)
+    for (Eigen::MatrixX2d& region : clipped)
       if (region.rows() >= 3 && std::abs(PolygonArea(region)) >= 1e-6) {
+        // A corner that Clipper's grid gave may lie a millionth of a mm past
+        // the tile's edge, and a tile is no larger than the page's room.
+        region.col(0) = region.col(0).cwiseMax(box(0)).cwiseMin(box(2));
+        region.col(1) = region.col(1).cwiseMax(box(1)).cwiseMin(box(3));
         regions[t].push_back(region);
         paths[t].push_back(ToClipperPath(region));
       }
