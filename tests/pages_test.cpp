@@ -100,7 +100,7 @@ const char* const kTemplates[] = {
     "30 20 8 30 cone.pdf -glue=5",
     "100 100 40 60 c.pdf",
     "60 40 30 20 c.pdf -paper=letter",
-    "30 20 8 30 e.pdf -equidistant",
+    "40 20 8 30 e.pdf -equidistant",
     "18 9 5 45 n.pdf -paper=120x47 -margin=0",
     "100 80 40 70 b.svg -glue=5 -paper=a3",
 };

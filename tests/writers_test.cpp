@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
+#include <dxflib/dl_writer_ascii.h>
 #include <expat.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -15,11 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DxfWriter.h"
+#include "PdfPrintScaling.h"
 #include "PdfWriter.h"
 #include "Pi.h"
 #include "SheetStyle.h"
+#include "Strip.h"
 #include "SvgWriter.h"
+#include "Template.h"
 #include "text_files.h"
 
 namespace {
@@ -850,6 +856,128 @@ TEST_F(PrintedSheets, PostScriptIsOneDscDocumentThatSetsThePageSize)
   }
 }
 
+// The object at byte `offset` of `pdf`, from "N G obj" to its "endobj".
+std::string ObjectAt(const std::string& pdf, long long offset)
+{
+  const size_t end = pdf.find("endobj", static_cast<size_t>(offset));
+  return end == std::string::npos ? "" : pdf.substr(static_cast<size_t>(offset), end + 6 - offset);
+}
+
+// The cross-reference section at `offset`: each object in use and where it
+// starts; its trailer into `trailer`.
+std::map<int, long long> CrossReference(const std::string& pdf, long long offset, std::string& trailer)
+{
+  std::map<int, long long> objects;
+  std::istringstream in(pdf.substr(static_cast<size_t>(offset)));
+  std::string word;
+  in >> word;
+  EXPECT_EQ(word, "xref");
+  for (;;) {
+    in >> word;
+    if (word == "trailer")
+      break;
+    const int first = std::stoi(word);
+    int count = 0;
+    in >> count;
+    for (int k = 0; k < count; ++k) {
+      long long at = 0;
+      int generation = 0;
+      std::string use;
+      in >> at >> generation >> use;
+      if (use == "n")
+        objects[first + k] = at;
+    }
+    EXPECT_TRUE(in.good());
+    if (!in.good())
+      break;
+  }
+  std::getline(in, trailer, 's'); // up to "startxref"
+  return objects;
+}
+
+long long Number(const std::string& text, const std::string& key)
+{
+  const size_t at = text.find(key);
+  EXPECT_NE(at, std::string::npos) << key << " in " << text;
+  return at == std::string::npos ? -1 : std::stoll(text.substr(at + key.size()));
+}
+
+TEST_F(PrintedSheets, ThePdfAsksViewersToPrintWithoutScaling)
+{
+  std::string pdf, error;
+  ASSERT_TRUE(WritePdfSheets(Annotated(), pdf, error)) << error;
+  // Read back as a viewer reads it: from the last cross-reference section,
+  // whose trailer leads to the file's own.
+  const size_t last = pdf.rfind("startxref");
+  ASSERT_NE(last, std::string::npos);
+  const long long update = std::stoll(pdf.substr(last + 9));
+  std::string trailer;
+  const std::map<int, long long> updated = CrossReference(pdf, update, trailer);
+  const int root = static_cast<int>(Number(trailer, "/Root "));
+  ASSERT_EQ(updated.size(), 1u);
+  ASSERT_EQ(updated.count(root), 1u);
+  const std::string catalog = ObjectAt(pdf, updated.at(root));
+  EXPECT_EQ(catalog.rfind(std::to_string(root) + " 0 obj", 0), 0u) << catalog;
+  EXPECT_NE(catalog.find("/Type /Catalog"), std::string::npos);
+  EXPECT_NE(catalog.find("/ViewerPreferences << /PrintScaling /None >>"), std::string::npos) << catalog;
+  EXPECT_NE(catalog.find("/Version /1.6"), std::string::npos) << catalog;
+  std::string first_trailer;
+  const long long previous = Number(trailer, "/Prev ");
+  const std::map<int, long long> objects = CrossReference(pdf, previous, first_trailer);
+  EXPECT_EQ(Number(first_trailer, "/Size "), Number(trailer, "/Size "));
+  EXPECT_EQ(Number(first_trailer, "/Root "), root);
+  EXPECT_EQ(Number(first_trailer, "/Info "), Number(trailer, "/Info "));
+  ASSERT_GT(objects.size(), 5u);
+  for (const auto& [number, at] : objects)
+    EXPECT_EQ(ObjectAt(pdf, at).rfind(std::to_string(number) + " 0 obj", 0), 0u) << number;
+  EXPECT_EQ(pdf.find("/ViewerPreferences"), pdf.rfind("/ViewerPreferences")) << "the old catalog has none";
+
+  // Ghostscript reads the same catalog through the same chain, and the
+  // file's first part alone draws the same pages.
+  const std::string path = Path("scaling.pdf"), first = Path("first.pdf");
+  WriteFile(path, pdf);
+  WriteFile(first, pdf.substr(0, pdf.find("%%EOF\n") + 6));
+  const std::string read =
+      RunGhostscript("-dPDFDEBUG -sDEVICE=bbox", path, Path("debug.txt")) + ReadFile(Path("debug.txt"));
+  const size_t root_read = read.find("% Reading Root dictionary");
+  ASSERT_NE(root_read, std::string::npos) << read;
+  const std::string dictionary = read.substr(root_read, read.find("endobj", root_read) - root_read);
+  EXPECT_NE(dictionary.find("/PrintScaling /None"), std::string::npos) << dictionary;
+  const std::string drawn = RunGhostscript("-sDEVICE=bbox", path, Path("whole.txt"));
+  EXPECT_EQ(drawn.find("rror"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("repair"), std::string::npos) << drawn;
+  EXPECT_EQ(InkBoxes(drawn, 297).size(), 2u);
+  EXPECT_EQ(drawn, RunGhostscript("-sDEVICE=bbox", first, Path("first.txt")));
+}
+
+TEST(PdfTail, ReadsTheSameInPartsOfAnySize)
+{
+  std::string pdf, error;
+  ASSERT_TRUE(WritePdfSheets(TwoPages(210, 297), pdf, error)) << error;
+  const std::string original = pdf.substr(0, pdf.find("%%EOF\n") + 6);
+  std::string whole;
+  PdfTail all;
+  ReadPdfTail(original.data(), original.size(), all);
+  ASSERT_TRUE(PrintScalingUpdate(all, whole));
+  EXPECT_EQ(original + whole, pdf);
+  for (size_t part : {1, 2, 7, 13, 4096, 5000}) {
+    SCOPED_TRACE(part);
+    PdfTail tail;
+    for (size_t at = 0; at < original.size(); at += part)
+      ReadPdfTail(original.data() + at, std::min(part, original.size() - at), tail);
+    std::string update;
+    ASSERT_TRUE(PrintScalingUpdate(tail, update));
+    EXPECT_EQ(update, whole);
+    EXPECT_LT(tail.window.size(), 8192u) << "it keeps only the file's end";
+  }
+  // What is not a PDF's end gets no update.
+  PdfTail other;
+  const std::string text = "not a PDF at all\n";
+  ReadPdfTail(text.data(), text.size(), other);
+  std::string update;
+  EXPECT_FALSE(PrintScalingUpdate(other, update));
+}
+
 // ----------------------------------------------------------------------------
 // DXF, read back with dxflib's reader.
 
@@ -1094,6 +1222,76 @@ TEST(DxfSheets, ControlCharactersInTextsBecomeSpaces)
   EXPECT_EQ(drawing.texts.size(), 10u) << "every text stays one entity";
 }
 
+// dxflib's own writer, writing the drawing into a file it opens, as the
+// program wrote every DXF before it streamed them.
+std::string DxflibsOwn(const Sheets& sheets, const std::string& path)
+{
+  DL_Dxf dxf;
+  const std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1009));
+  EXPECT_TRUE(dw);
+  if (!dw)
+    return "";
+  DrawDxf(sheets, dxf, *dw);
+  dw->close();
+  return ReadFile(path);
+}
+
+using StreamedDxf = TempFolderTest;
+
+TEST_F(StreamedDxf, IsByteForByteWhatDxflibsOwnWriterWrites)
+{
+  Sheets awkward = TwoPages(210, 297);
+  awkward.pages[0].pieces[0].cut(1, 0) = 1.0 / 3;
+  awkward.pages[0].pieces[0].cut(2, 1) = -1e-7;
+  awkward.pages[0].pieces[0].cut(3, 0) = 12345.678901234567;
+  awkward.pages[0].texts[0].angle = 33.3333333;
+  for (const Sheets& sheets : {TwoPages(210, 297), Annotated(), awkward}) {
+    const std::string streamed = Dxf(sheets);
+    EXPECT_EQ(streamed, DxflibsOwn(sheets, Path("own.dxf")));
+    // Parts as the sink got them make the same file.
+    std::string parts, error;
+    size_t calls = 0;
+    EXPECT_TRUE(WriteDxfSheets(
+        sheets,
+        [&](const char* data, size_t size) {
+          ++calls;
+          parts.append(data, size);
+          return true;
+        },
+        error));
+    EXPECT_EQ(parts, streamed);
+    EXPECT_GE(calls, 1u);
+  }
+}
+
+TEST(DxfSheets, NoTextIsLongerThanR12ReadersTake)
+{
+  std::string e_acute, ascii(300, 'a');
+  for (int k = 0; k < 100; ++k)
+    e_acute += "\xC3\xA9";
+  Sheets sheets = TwoPages(210, 297);
+  sheets.pages[0].texts[2].text = e_acute;
+  sheets.pages[1].texts[1].text = ascii;
+  const std::string content = Dxf(sheets);
+  for (const std::string& line : Lines(content))
+    EXPECT_LE(line.size(), 255u);
+  DxfDrawing drawing;
+  ReadDxf(content, drawing);
+  bool cut_e = false, cut_a = false;
+  for (const DxfText& text : drawing.texts) {
+    if (text.text.rfind("\\U+00E9\\U+00E9", 0) == 0) {
+      cut_e = true;
+      EXPECT_EQ(text.text.substr(text.text.size() - 7), "\\U+2026") << "cut short by characters";
+      EXPECT_EQ((text.text.size() - 7) % 7, 0u);
+    }
+    if (text.text.rfind("aaaa", 0) == 0) {
+      cut_a = true;
+      EXPECT_EQ(text.text, std::string(248, 'a') + "\\U+2026");
+    }
+  }
+  EXPECT_TRUE(cut_e && cut_a);
+}
+
 // The temporary folder, set for one test: dxflib's file must not go there.
 class DxfTemporaryFile : public TempFolderTest {
 protected:
@@ -1127,12 +1325,91 @@ TEST_F(DxfTemporaryFile, LeavesNothingBehind)
 
 TEST_F(DxfTemporaryFile, NeedsNoTemporaryFolder)
 {
-  // The drawing's file lives in memory, so a temporary folder that is
+  // The drawing goes straight into its sink, so a temporary folder that is
   // missing (or full) does not stop it.
   ::setenv("TMPDIR", Path("missing").c_str(), 1);
   std::string content, error;
   EXPECT_TRUE(WriteDxfSheets(TwoPages(210, 297), content, error)) << error;
   EXPECT_EQ(content, Dxf(TwoPages(210, 297)));
+}
+
+// ----------------------------------------------------------------------------
+// The program's own files.
+
+// `content` without the lines that say when it was made.
+std::string Undated(const std::string& content)
+{
+  std::string undated;
+  for (const std::string& line : Lines(content))
+    if (line.find("CreationDate") == std::string::npos)
+      undated += line + "\n";
+  return undated;
+}
+
+using ProgramFiles = TempFolderTest;
+
+// What the program streams into its file, page by page, is what each writer
+// makes whole: the same bytes, but for the moment they were made at.
+TEST_F(ProgramFiles, AreTheWritersBytesWhole)
+{
+  const struct {
+    const char* name;
+    std::vector<const char*> more;
+    std::function<bool(const Sheets&, std::string&)> write;
+  } formats[] = {
+      {"cone.svg",
+       {},
+       [](const Sheets& s, std::string& c) {
+         WriteSvgSheets(s, c);
+         return true;
+       }},
+      {"cone.dxf",
+       {},
+       [](const Sheets& s, std::string& c) {
+         std::string e;
+         return WriteDxfSheets(s, c, e);
+       }},
+      {"cone.pdf",
+       {},
+       [](const Sheets& s, std::string& c) {
+         std::string e;
+         return WritePdfSheets(s, c, e);
+       }},
+      {"cone.ps",
+       {"-pieces"},
+       [](const Sheets& s, std::string& c) {
+         std::string e;
+         return WritePostScriptSheets(s, c, e);
+       }},
+  };
+  for (const auto& format : formats)
+    for (const char* cone : {"30 20 8 30", "100 100 40 60"}) {
+      SCOPED_TRACE(std::string(format.name) + " of " + cone);
+      const std::string path = Path(format.name);
+      std::vector<std::string> words = {"pelvanor"};
+      std::istringstream in(cone);
+      for (std::string word; in >> word;)
+        words.push_back(word);
+      words.push_back(path);
+      for (const char* more : format.more)
+        words.push_back(more);
+      std::vector<const char*> argv;
+      for (const std::string& word : words)
+        argv.push_back(word.c_str());
+      const CommandLineRun run = ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+      ASSERT_FALSE(run.refused);
+      const Strip strip = MakeStrip(run.design);
+      bool written = false;
+      const ConsoleLines lines = WriteTemplate(run.design, strip, written);
+      ASSERT_TRUE(written) << (lines.empty() ? "" : lines[0]);
+      Sheets sheets;
+      MakeDesignSheets(run.design, strip, sheets);
+      std::string whole;
+      ASSERT_TRUE(format.write(sheets, whole));
+      const std::string file = ReadFile(path);
+      EXPECT_EQ(Undated(file), Undated(whole));
+      EXPECT_EQ(file.size(), whole.size());
+    }
 }
 
 // ----------------------------------------------------------------------------
@@ -1145,7 +1422,7 @@ const double inf = std::numeric_limits<double>::infinity();
 std::vector<std::pair<std::string, Sheets>> SpoiltSheets()
 {
   std::vector<std::pair<std::string, Sheets>> cases;
-  const Sheets good = TwoPages(210, 297);
+  const Sheets good = Annotated();
   auto add = [&](const std::string& what, auto spoil) {
     Sheets sheets = good;
     spoil(sheets);
@@ -1165,12 +1442,21 @@ std::vector<std::pair<std::string, Sheets>> SpoiltSheets()
   add("no pages", [](Sheets& s) { s.pages.clear(); });
   add("a cut of two corners", [](Sheets& s) { s.pages[0].pieces[0].cut.conservativeResize(2, 2); });
   add("a fold of one point", [](Sheets& s) { s.pages[0].pieces[0].folds[0].conservativeResize(1, 2); });
+  add("a tint not a number", [](Sheets& s) { s.pages[0].pieces[1].tints[1](1, 0) = nan; });
+  add("a tint of two corners", [](Sheets& s) { s.pages[1].pieces[0].tints[0].conservativeResize(2, 2); });
+  add("a legend line infinite", [](Sheets& s) { s.pages[0].legend.solid[0](0, 1) = inf; });
+  add("a legend fold of one point", [](Sheets& s) { s.pages[0].legend.folds[0].conservativeResize(1, 2); });
+  add("a legend tint not a number", [](Sheets& s) { s.pages[0].legend.tints[0](0, 0) = nan; });
+  add("a legend text without a size", [](Sheets& s) { s.pages[0].legend.texts[1].size = 0; });
+  add("an overview mark not a number", [](Sheets& s) { s.pages[1].overview.marks[1](1, 1) = nan; });
+  add("an overview text's place infinite", [](Sheets& s) { s.pages[1].overview.texts[0].at.x() = inf; });
   return cases;
 }
 
 TEST(SheetsAreDrawable, AcceptsSheetsAsThePackerMakesThem)
 {
   EXPECT_TRUE(SheetsAreDrawable(TwoPages(210, 297)));
+  EXPECT_TRUE(SheetsAreDrawable(Annotated()));
   Sheets no_pieces = TwoPages(148, 210);
   no_pieces.pages[1].pieces.clear();
   EXPECT_TRUE(SheetsAreDrawable(no_pieces));
