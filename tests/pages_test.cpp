@@ -460,7 +460,7 @@ TEST(Overview, ShowsEveryPieceAndItsPageWhereNoPieceLies)
     EXPECT_NE(all.find("in order, 1 to " + std::to_string(numbers.size())), std::string::npos) << all;
     // Which page each piece lies on.
     for (size_t p = 0; p < sheets.pages.size(); ++p)
-      EXPECT_EQ(all.find("page " + std::to_string(p + 1) + ": ") != std::string::npos,
+      EXPECT_EQ(all.find("page\xC2\xA0" + std::to_string(p + 1) + ": ") != std::string::npos,
                 !sheets.pages[p].pieces.empty())
           << all;
   }

@@ -103,8 +103,9 @@ OverviewWords Words(const Sheets& sheets, int pieces)
   words.order = "Overview: join the pieces in order, 1 to " + std::to_string(pieces) +
                 ", by their join numbers; piece 1 is the cone's bottom";
   for (const auto& [page, numbers] : on_page)
-    words.pages += (words.pages.empty() ? "" : "; ") + std::string("page ") + std::to_string(page) + ": " +
-                   Runs(numbers);
+    // "page" and its number stay on one line.
+    words.pages += (words.pages.empty() ? "" : "; ") + std::string("page\xC2\xA0") + std::to_string(page) +
+                   ": " + Runs(numbers);
   return words;
 }
 
