@@ -24,7 +24,8 @@ std::string DesignLine(const Design& design);
 std::string PageCommandLine(const Design& design, int characters);
 
 // The pages of `strip`, built from `design`, on the design's paper with its
-// design line, into `sheets`. No pages for a strip without an outline. The
+// design line and command line, and the overview unless the design leaves
+// it out, into `sheets`. No pages for a strip without an outline. The
 // design's sheet options must have passed SheetOptionsProblem.
 void MakeDesignSheets(const Design& design, const Strip& strip, Sheets& sheets);
 

@@ -109,6 +109,41 @@ OverviewWords Words(const Sheets& sheets, int pieces)
   return words;
 }
 
+// Labels already placed, found by the 10 mm cells they cover: what a label
+// may meet lies a few cells away, however many pieces there are.
+class PlacedBoxes {
+public:
+  bool Meets(const TextBox& box) const
+  {
+    bool meets = false;
+    ForCells(box, [&](const Cell& cell) {
+      const auto found = cells_.find(cell);
+      if (found != cells_.end())
+        for (const TextBox& other : found->second)
+          meets = meets || BoxesMeet(box, other);
+    });
+    return meets;
+  }
+  void Add(const TextBox& box)
+  {
+    ForCells(box, [&](const Cell& cell) { cells_[cell].push_back(box); });
+  }
+
+private:
+  using Cell = std::pair<long, long>;
+  template <typename Visit> static void ForCells(const TextBox& box, Visit visit)
+  {
+    constexpr double kCell = 10;
+    const Eigen::Vector2d low = box.colwise().minCoeff(), high = box.colwise().maxCoeff();
+    for (long x = static_cast<long>(std::floor(low.x() / kCell));
+         x <= static_cast<long>(std::floor(high.x() / kCell)); ++x)
+      for (long y = static_cast<long>(std::floor(low.y() / kCell));
+           y <= static_cast<long>(std::floor(high.y() / kCell)); ++y)
+        visit(Cell(x, y));
+  }
+  std::map<Cell, std::vector<TextBox>> cells_;
+};
+
 SheetText Line(const std::string& text, double x, double baseline)
 {
   SheetText t;
@@ -174,7 +209,7 @@ bool MakeOverview(const StripMap& map, const OverviewWords& words, double width,
   }
   const double drawing_top = y - kLabelRoom, drawing_bottom = y + map.size.y() * scale + kLabelRoom;
   // Each number in its piece's middle, or beside the strip there.
-  std::vector<TextBox> placed;
+  PlacedBoxes placed;
   bool legible = whole;
   for (size_t k = 0; k < map.spans.size(); ++k) {
     const int j = (map.spans[k].x() + map.spans[k].y()) / 2;
@@ -192,15 +227,17 @@ bool MakeOverview(const StripMap& map, const OverviewWords& words, double width,
       if (box.col(0).minCoeff() < kPad || box.col(0).maxCoeff() > width - kPad ||
           box.col(1).minCoeff() < drawing_top || box.col(1).maxCoeff() > drawing_bottom)
         continue;
-      if (std::any_of(placed.begin(), placed.end(),
-                      [&](const TextBox& other) { return BoxesMeet(box, other); }))
+      if (placed.Meets(box))
         continue;
-      placed.push_back(box);
+      placed.Add(box);
       note.texts.push_back(label);
       found = true;
       break;
     }
     legible = legible && found;
+    // Beside the pieces it must read whole; a page of its own takes what fits.
+    if (!legible && !alone)
+      return false;
   }
   y = drawing_bottom + 1;
   for (const std::string& line : pages) {
