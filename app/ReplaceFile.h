@@ -33,7 +33,8 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
 // made whole first, since the old one must be put back should the new one
 // fail part way. Its writer runs once at most, while the file is locked;
 // its own reason for failing is the reason given, a write that failed
-// gives the write's.
+// gives the write's. A device or pipe keeps what reached it before a
+// failure, as it would of any write that fails part way.
 bool ReplaceFileWith(const std::string& path, const ContentWriter& write, std::string& error);
 
 // For tests that end a run at a chosen moment: `hook`, unless null (as it
