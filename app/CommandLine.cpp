@@ -45,6 +45,7 @@ void AddOptions(ConsoleLines& lines)
   lines.push_back("  -pieces        a PostScript template on pages, in pieces, as the PDF is");
   lines.push_back("  -glue=MM       glue flaps and tabs this wide, default 0");
   lines.push_back("  -gap=MM        gap between turns, default a hundredth of the height");
+  lines.push_back("  -nooverview    no overview of the pieces on the pages");
   lines.push_back("  -noviewer      write the file and end, without the window");
   lines.push_back(
       "An outputfile ending in .pdf, .svg or .dxf is written in that format, any other as PostScript.");

@@ -20,7 +20,7 @@ bool SameSheet(const SheetOptions& a, const SheetOptions& b)
 {
   return a.paper_name == b.paper_name && SameValue(a.paper_width, b.paper_width) &&
          SameValue(a.paper_height, b.paper_height) && SameValue(a.margin, b.margin) &&
-         SameValue(a.glue, b.glue) && a.design == b.design;
+         SameValue(a.glue, b.glue) && a.design == b.design && a.command == b.command;
 }
 
 } // namespace
@@ -28,7 +28,7 @@ bool SameSheet(const SheetOptions& a, const SheetOptions& b)
 bool SameDesign(const Design& a, const Design& b)
 {
   return SameShape(a.strip, b.strip) && SameSheet(a.sheet, b.sheet) && a.pieces == b.pieces &&
-         a.page_options_given == b.page_options_given && a.path == b.path;
+         a.page_options_given == b.page_options_given && a.overview == b.overview && a.path == b.path;
 }
 
 TemplateFormat FormatOf(const Design& design)

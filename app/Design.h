@@ -16,6 +16,7 @@ struct Design {
   SheetOptions sheet;
   bool pieces = false;             // -pieces: a PostScript name is written on pages too
   bool page_options_given = false; // paper, margin or glue chosen: PostScript on pages too
+  bool overview = true;            // -nooverview: no overview of the pieces
   std::string path = "test.ps";    // the template's file; its name picks the format
 };
 

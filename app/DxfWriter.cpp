@@ -1,23 +1,24 @@
 #include "DxfWriter.h"
 
 #include <cassert>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dxflib/dl_dxf.h>
+#include <dxflib/dl_writer_ascii.h>
 #include <memory>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "Pi.h"
 #include "SheetStyle.h"
-#include "SizeLimit.h"
 #include "TextLabels.h"
 
 namespace {
 
 const char* const text_style = "STANDARD";
+
+// The longest text value written, in bytes as the file holds it: R12
+// readers take lines of 255 characters at most.
+constexpr size_t kLongestText = 255;
 
 // Colour numbers of the AutoCAD palette nearest to the style's colours: R12
 // knows no others.
@@ -119,14 +120,49 @@ std::string DxfText(const std::string& line)
   return out;
 }
 
+// `line` as DxfText writes it, cut short by characters with "…" where that
+// would pass kLongestText: an escaped character takes up to 14 bytes.
+std::string DxfLine(const std::string& line)
+{
+  std::string written = DxfText(line);
+  if (written.size() <= kLongestText)
+    return written;
+  const std::string ellipsis = DxfText("\xE2\x80\xA6");
+  std::string kept;
+  written.clear();
+  for (size_t at = 0; at < line.size();) {
+    char32_t c = 0;
+    size_t length = 0;
+    const bool read = Utf8CharacterAt(line, at, c, length);
+    assert(read);
+    const std::string next = DxfText(line.substr(at, length));
+    if (written.size() + next.size() + ellipsis.size() > kLongestText)
+      break;
+    written += next;
+    at += length;
+  }
+  return written + ellipsis;
+}
+
 void WriteText(DL_Dxf& dxf, DL_WriterA& dw, const Placement& place, const SheetText& text)
 {
   const double x = place.X(text.at.x()), y = place.Y(text.at.y());
   // DXF sizes text by its capitals and turns it counterclockwise, in radians here.
   dxf.writeText(dw,
                 DL_TextData(x, y, 0, x, y, 0, text.size * sheet_style::cap_height, 1, 0, 0, 0,
-                            DxfText(SheetLine(text.text)), text_style, -text.angle * kPi / 180),
+                            DxfLine(SheetLine(text.text)), text_style, -text.angle * kPi / 180),
                 OnLayer("MARKS"));
+}
+
+// The lines and texts of `note`, all on MARKS: what belongs to no piece is
+// never cut nor scored.
+void WriteNote(DL_Dxf& dxf, DL_WriterA& dw, const Placement& place, const SheetNote& note)
+{
+  for (const std::vector<Eigen::MatrixX2d>* lines : {&note.solid, &note.folds, &note.marks})
+    for (const Eigen::MatrixX2d& line : *lines)
+      WritePolyline(dxf, dw, place, line, false, "MARKS");
+  for (const SheetText& text : note.texts)
+    WriteText(dxf, dw, place, text);
 }
 
 void WritePage(DL_Dxf& dxf, DL_WriterA& dw, const Sheets& sheets, size_t index)
@@ -148,106 +184,124 @@ void WritePage(DL_Dxf& dxf, DL_WriterA& dw, const Sheets& sheets, size_t index)
       WriteText(dxf, dw, place, text);
   for (const SheetText& text : page.texts)
     WriteText(dxf, dw, place, text);
+  WriteNote(dxf, dw, place, page.legend);
+  WriteNote(dxf, dw, place, page.overview);
   Eigen::MatrixX2d frame(4, 2);
   frame << 0, 0, sheets.page_width, 0, sheets.page_width, sheets.page_height, 0, sheets.page_height;
   WritePolyline(dxf, dw, place, frame, true, "MARKS");
 }
 
-// Writes the whole drawing of `sheets` through dxflib to the file `path`.
-// Returns false when dxflib could not open it.
-bool WriteDrawing(const Sheets& sheets, const std::string& path)
-{
-  DL_Dxf dxf;
-  const std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1009));
-  if (!dw)
-    return false;
-  dxf.writeHeader(*dw);
-  // Millimetres, for programs that read these; R12 itself has no units.
-  dw->dxfString(9, "$INSUNITS");
-  dw->dxfInt(70, 4);
-  dw->dxfString(9, "$MEASUREMENT");
-  dw->dxfInt(70, 1);
-  dw->sectionEnd();
-  WriteTables(dxf, *dw);
-  dw->sectionBlocks();
-  dw->sectionEnd();
-  dw->sectionEntities();
-  for (size_t i = 0; i < sheets.pages.size(); ++i)
-    WritePage(dxf, *dw, sheets, i);
-  dw->sectionEnd();
-  dw->dxfEOF();
-  dw->close();
-  return true;
-}
+// dxflib's writer with every group put into a sink instead of the file it
+// opens: dxflib writes only to a file it opens by name, and everything it
+// writes goes through these calls. Each group is formatted as dxflib's own
+// writer formats it, so the file is the same byte for byte.
+class SinkWriter : public DL_WriterA {
+public:
+  explicit SinkWriter(const ContentSink& put) : DL_WriterA("/dev/null", DL_Codes::AC1009), put_(put) {}
 
-// The whole of what the file `fd` holds; false with errno set when it
-// cannot be read.
-bool ReadWhole(int fd, std::string& content)
-{
-  content.clear();
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
+  void dxfReal(int gc, double value) const override
+  {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.16f", value);
+    // Trailing zeros go, one after the point stays; and whatever the C
+    // locale says, the point is a point.
+    size_t end = 0;
+    bool dot = false;
+    for (size_t i = 0; text[i]; ++i) {
+      if (text[i] == ',')
+        text[i] = '.';
+      if (text[i] == '.') {
+        dot = true;
+        end = i + 2;
+      } else if (dot && text[i] != '0') {
+        end = i + 1;
+      }
     }
-    if (got == 0)
-      return true;
-    content.append(buffer, static_cast<size_t>(got));
-    at += got;
+    if (end > 0 && end < std::strlen(text))
+      text[end] = '\0';
+    Group(gc, text);
   }
-}
+  void dxfInt(int gc, int value) const override { Group(gc, std::to_string(value).c_str()); }
+  void dxfHex(int gc, int value) const override
+  {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0X", static_cast<unsigned>(value));
+    Group(gc, text);
+  }
+  void dxfString(int gc, const char* value) const override { Group(gc, value); }
+  void dxfString(int gc, const std::string& value) const override { Group(gc, value.c_str()); }
 
-// Draws `sheets` into `content` through dxflib; false with the reason in
-// `error` when it could not.
-bool DrawInMemory(const Sheets& sheets, std::string& content, std::string& error)
-{
-  // dxflib writes only to a file it opens by name. A file in memory, named
-  // through /proc, has no name in any folder, so no way the run ends (a
-  // signal, even SIGKILL) can leave it behind, and a full $TMPDIR cannot
-  // stop it.
-  const int fd = ::memfd_create("pelvanor-dxf", MFD_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot make the drawing's file in memory: ") + std::strerror(errno);
-    return false;
+  // Puts what is left; whether all was taken.
+  bool Finish() const
+  {
+    Put();
+    return !refused_;
   }
-  const std::string name = "/proc/self/fd/" + std::to_string(fd);
-  const bool opened = WriteDrawing(sheets, name);
-  const bool read = ReadWhole(fd, content);
-  const int saved = errno;
-  ::close(fd);
-  if (!opened) {
-    error = "the DXF library cannot open its drawing in memory (" + name + ")";
-    return false;
+
+private:
+  void Group(int gc, const char* value) const
+  {
+    if (refused_)
+      return;
+    buffer_ += gc < 10 ? "  " : gc < 100 ? " " : "";
+    buffer_ += std::to_string(gc);
+    buffer_ += '\n';
+    buffer_ += value;
+    buffer_ += '\n';
+    if (buffer_.size() >= 1 << 16)
+      Put();
   }
-  if (!read) {
-    error = std::string("cannot read the drawing back: ") + std::strerror(saved);
-    return false;
+  void Put() const
+  {
+    if (!refused_ && !put_(buffer_.data(), buffer_.size()))
+      refused_ = true;
+    buffer_.clear();
   }
-  // A write that fails leaves the drawing cut short, which dxflib does not
-  // report.
-  const std::string end = "\n  0\nEOF\n";
-  if (content.size() < end.size() || content.compare(content.size() - end.size(), end.size(), end)) {
-    error = "the DXF library could not write the whole drawing";
-    return false;
-  }
-  return true;
-}
+
+  const ContentSink& put_;
+  mutable std::string buffer_;
+  mutable bool refused_ = false;
+};
 
 } // namespace
 
-bool WriteDxfSheets(const Sheets& sheets, std::string& content, std::string& error)
+void DrawDxf(const Sheets& sheets, DL_Dxf& dxf, DL_WriterA& dw)
+{
+  dxf.writeHeader(dw);
+  // Millimetres, for programs that read these; R12 itself has no units.
+  dw.dxfString(9, "$INSUNITS");
+  dw.dxfInt(70, 4);
+  dw.dxfString(9, "$MEASUREMENT");
+  dw.dxfInt(70, 1);
+  dw.sectionEnd();
+  WriteTables(dxf, dw);
+  dw.sectionBlocks();
+  dw.sectionEnd();
+  dw.sectionEntities();
+  for (size_t i = 0; i < sheets.pages.size(); ++i)
+    WritePage(dxf, dw, sheets, i);
+  dw.sectionEnd();
+  dw.dxfEOF();
+}
+
+bool WriteDxfSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
 {
   assert(SheetsAreDrawable(sheets));
-  std::string drawing;
-  // The drawing's file counts against the file size limit as any file does,
-  // and dxflib says nothing of why a write failed.
-  bool reached = false;
-  const bool ok = WriteWithinSizeLimit([&] { return DrawInMemory(sheets, drawing, error); }, reached);
-  if (!ok && reached)
-    error = std::strerror(EFBIG);
-  content = ok ? std::move(drawing) : std::string();
-  return ok;
+  DL_Dxf dxf;
+  // dxflib takes the version its entities are written in from the writer it
+  // makes; that writer opens the null device and is never written to.
+  const std::unique_ptr<DL_WriterA> version(dxf.out("/dev/null", DL_Codes::AC1009));
+  if (!version) {
+    error = "the DXF library cannot open /dev/null";
+    return false;
+  }
+  SinkWriter dw(put);
+  DrawDxf(sheets, dxf, dw);
+  return dw.Finish();
+}
+
+bool WriteDxfSheets(const Sheets& sheets, std::string& content, std::string& error)
+{
+  return WriteToString([&](const ContentSink& put, std::string& e) { return WriteDxfSheets(sheets, put, e); },
+                       content, error);
 }

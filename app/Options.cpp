@@ -128,6 +128,12 @@ bool ReadOption(const std::string& arg, Design& design, bool& noviewer, std::str
     return flag(noviewer);
   if (name == "-pieces")
     return flag(design.pieces);
+  if (name == "-nooverview") {
+    bool none = false;
+    flag(none);
+    design.overview = design.overview && !none;
+    return true;
+  }
   if (name == "-paper") {
     if (!has_value)
       error = arg + ": give the paper, such as -paper=a4, -paper=letter or -paper=305x305";

@@ -9,8 +9,10 @@
 #include "Sheets.h"
 
 // Draws `page` (mm, y down) onto `cr`, whose user space is already in mm
-// from the page's top left corner: cut lines, folds, marks and texts in the
-// template's style. Leaves the page open; the caller shows it.
+// from the page's top left corner: everything the page shows, in the
+// template's style (tints under cut lines, folds, marks and texts, the
+// legend and the overview among them). Leaves the page open; the caller
+// shows it.
 void DrawSheetPage(cairo_t* cr, const SheetPage& page);
 
 #endif

@@ -6,11 +6,12 @@
 #include <cassert>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
-#include <new>
 
 #include "PageDrawing.h"
+#include "PdfPrintScaling.h"
 #include "SheetStyle.h"
 #include "SizeLimit.h"
 
@@ -18,13 +19,24 @@ namespace {
 
 constexpr double points_per_mm = 72 / 25.4;
 
-// Cairo's stream callback: appends what cairo writes to the string `closure`.
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length)
+// What cairo's stream callback writes through: the sink, and what is
+// learnt of the file on its way.
+struct Stream {
+  const ContentSink* put = nullptr;
+  PdfTail* tail = nullptr; // for PDF only
+  bool refused = false;    // the sink took no more
+};
+
+// Cairo's stream callback: passes what cairo writes on to the sink.
+cairo_status_t Pass(void* closure, const unsigned char* data, unsigned int length)
 {
-  try {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  } catch (const std::bad_alloc&) {
-    return CAIRO_STATUS_NO_MEMORY;
+  Stream& stream = *static_cast<Stream*>(closure);
+  const char* bytes = reinterpret_cast<const char*>(data);
+  if (stream.tail)
+    ReadPdfTail(bytes, length, *stream.tail);
+  if (!(*stream.put)(bytes, length)) {
+    stream.refused = true;
+    return CAIRO_STATUS_WRITE_ERROR;
   }
   return CAIRO_STATUS_SUCCESS;
 }
@@ -40,6 +52,9 @@ bool DrawSheets(cairo_surface_t* surface, const Sheets& sheets, std::string& err
     DrawSheetPage(cr, page);
     cairo_restore(cr);
     cairo_show_page(cr);
+    // A page drawn is a page written: cairo keeps no more of it.
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+      break;
   }
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
@@ -62,9 +77,9 @@ double PointsDown(const Sheets& sheets)
   return sheets.page_height * points_per_mm;
 }
 
-// Runs `draw`, which makes a cairo surface writing to memory and draws on
-// it, so that a file size limit fails it with that reason: cairo says only
-// that a write failed ("error while writing to output stream"), not why.
+// Runs `draw`, which makes a cairo surface and draws on it, so that a file
+// size limit fails it with that reason: cairo says only that a write failed
+// ("error while writing to output stream"), not why.
 // Output: `error`, the reason when it fails. Returns what `draw` returned.
 bool DrawWithinSizeLimit(const std::function<bool()>& draw, std::string& error)
 {
@@ -77,42 +92,66 @@ bool DrawWithinSizeLimit(const std::function<bool()>& draw, std::string& error)
 
 } // namespace
 
-bool WritePdfSheets(const Sheets& sheets, std::string& content, std::string& error)
+bool WritePdfSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
 {
   assert(SheetsAreDrawable(sheets));
-  std::string out;
-  // Cairo writes the PDF to memory alone; the guard keeps that so should a
-  // cairo of another version write a file meanwhile.
-  const bool ok = DrawWithinSizeLimit(
+  PdfTail tail;
+  Stream stream;
+  stream.put = &put;
+  stream.tail = &tail;
+  // Cairo writes the PDF to the sink alone; the guard keeps that so should
+  // a cairo of another version write a file meanwhile.
+  const bool drawn = DrawWithinSizeLimit(
       [&] {
         cairo_surface_t* surface =
-            cairo_pdf_surface_create_for_stream(Append, &out, PointsAcross(sheets), PointsDown(sheets));
+            cairo_pdf_surface_create_for_stream(Pass, &stream, PointsAcross(sheets), PointsDown(sheets));
         return DrawSheets(surface, sheets, error);
       },
       error);
-  content = ok ? std::move(out) : std::string();
-  return ok;
+  if (!drawn || stream.refused)
+    return false;
+  // Cairo has no word for it: an update at the file's end asks viewers to
+  // print at the size the pages are.
+  std::string update;
+  if (!PrintScalingUpdate(tail, update)) {
+    error = "cairo's PDF has no catalog where it was looked for";
+    return false;
+  }
+  return put(update.data(), update.size());
 }
 
-bool WritePostScriptSheets(const Sheets& sheets, std::string& content, std::string& error)
+bool WritePostScriptSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
 {
   assert(SheetsAreDrawable(sheets));
-  std::string out;
+  Stream stream;
+  stream.put = &put;
   // Cairo's PostScript surface keeps the pages in a temporary file of its
   // own until the document is finished, made by tmpfile() when the surface
   // is: glibc opens it in /tmp with O_TMPFILE (whatever TMPDIR says), so it
   // has no name that a signal could leave behind, but it counts against the
-  // file size limit as any file does.
-  const bool ok = DrawWithinSizeLimit(
+  // file size limit as any file does. Only then does the sink get them.
+  const bool drawn = DrawWithinSizeLimit(
       [&] {
         cairo_surface_t* surface =
-            cairo_ps_surface_create_for_stream(Append, &out, PointsAcross(sheets), PointsDown(sheets));
+            cairo_ps_surface_create_for_stream(Pass, &stream, PointsAcross(sheets), PointsDown(sheets));
         // Level 2 and no EPS: what every PostScript printer and spooler takes.
         cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_2);
         cairo_ps_surface_set_eps(surface, false);
         return DrawSheets(surface, sheets, error);
       },
       error);
-  content = ok ? std::move(out) : std::string();
-  return ok;
+  return drawn && !stream.refused;
+}
+
+bool WritePdfSheets(const Sheets& sheets, std::string& content, std::string& error)
+{
+  return WriteToString([&](const ContentSink& put, std::string& e) { return WritePdfSheets(sheets, put, e); },
+                       content, error);
+}
+
+bool WritePostScriptSheets(const Sheets& sheets, std::string& content, std::string& error)
+{
+  return WriteToString(
+      [&](const ContentSink& put, std::string& e) { return WritePostScriptSheets(sheets, put, e); }, content,
+      error);
 }

@@ -15,6 +15,16 @@
 
 namespace {
 
+// What a file is given: its whole content at once, or a writer that makes
+// it into a sink as it goes.
+struct Content {
+  const std::string* whole = nullptr;
+  const ContentWriter* write = nullptr;
+};
+
+// Bytes a writer's small parts gather into before they go to the file.
+constexpr size_t kBuffer = 1 << 16;
+
 void (*rewrite_step_hook)(const char* step) = nullptr;
 
 void Step(const char* step)
@@ -28,10 +38,8 @@ std::string Reason(int error_number)
   return std::strerror(error_number);
 }
 
-bool WriteAll(int fd, const std::string& content)
+bool WriteAll(int fd, const char* data, size_t left)
 {
-  const char* data = content.data();
-  size_t left = content.size();
   while (left > 0) {
     const ssize_t written = ::write(fd, data, left);
     if (written < 0) {
@@ -43,6 +51,53 @@ bool WriteAll(int fd, const std::string& content)
     left -= static_cast<size_t>(written);
   }
   return true;
+}
+
+bool WriteAll(int fd, const std::string& content)
+{
+  return WriteAll(fd, content.data(), content.size());
+}
+
+// Writes `content` into `fd` from where it stands. Returns false with the
+// reason: `failure`, the errno of a write that failed, or 0 with the
+// writer's own reason in `error`.
+bool PutContent(int fd, const Content& content, int& failure, std::string& error)
+{
+  failure = 0;
+  if (content.whole) {
+    if (WriteAll(fd, *content.whole))
+      return true;
+    failure = errno;
+    return false;
+  }
+  std::string buffer;
+  buffer.reserve(kBuffer);
+  const ContentSink put = [&](const char* data, size_t size) {
+    if (failure)
+      return false;
+    if (buffer.size() + size > kBuffer) {
+      if (!WriteAll(fd, buffer)) {
+        failure = errno;
+        return false;
+      }
+      buffer.clear();
+    }
+    if (size < kBuffer) {
+      buffer.append(data, size);
+      return true;
+    }
+    if (!WriteAll(fd, data, size)) {
+      failure = errno;
+      return false;
+    }
+    return true;
+  };
+  const bool made = (*content.write)(put, error);
+  if (!failure && made && !WriteAll(fd, buffer))
+    failure = errno;
+  if (!made && !failure && error.empty())
+    error = "the writer stopped";
+  return made && !failure;
 }
 
 // The whole of what `fd` holds from its start; false when it cannot be read.
@@ -237,20 +292,20 @@ private:
 
 // Writes into a name that is not a regular file (a device, a pipe): it is
 // the reader's, and only ever written to.
-bool WriteInto(const std::string& target, const std::string& content, std::string& error)
+bool WriteInto(const std::string& target, const Content& content, std::string& error)
 {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = Reason(errno);
     return false;
   }
-  bool ok = WriteAll(fd, content);
-  int saved = errno;
+  int saved = 0;
+  bool ok = PutContent(fd, content, saved, error);
   if (::close(fd) != 0 && ok) {
     ok = false;
     saved = errno;
   }
-  if (!ok)
+  if (saved)
     error = Reason(saved);
   return ok;
 }
@@ -259,8 +314,8 @@ bool WriteInto(const std::string& target, const std::string& content, std::strin
 // permission bits `mode` and, when `owner` is given, the owner and group of
 // `*owner`. `no_room` tells whether it failed because the folder takes no
 // new file, before anything was written.
-bool ReplaceBeside(const std::string& target, const std::string& content, mode_t mode,
-                   const struct stat* owner, EndingSignals& signals, std::string& error, bool& no_room)
+bool ReplaceBeside(const std::string& target, const Content& content, mode_t mode, const struct stat* owner,
+                   EndingSignals& signals, std::string& error, bool& no_room)
 {
   // In the target's folder, so that the rename is atomic and a folder that
   // does not exist fails before anything is written.
@@ -277,8 +332,13 @@ bool ReplaceBeside(const std::string& target, const std::string& content, mode_t
   if (owner && (owner->st_uid != ::geteuid() || owner->st_gid != ::getegid()) &&
       ::fchown(fd, owner->st_uid, owner->st_gid) != 0)
     (void)::fchown(fd, static_cast<uid_t>(-1), owner->st_gid);
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
-  int saved = errno;
+  bool ok = ::fchmod(fd, mode) == 0;
+  int saved = ok ? 0 : errno;
+  ok = ok && PutContent(fd, content, saved, error);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    saved = errno;
+  }
   if (::close(fd) != 0 && ok) {
     ok = false;
     saved = errno;
@@ -290,7 +350,7 @@ bool ReplaceBeside(const std::string& target, const std::string& content, mode_t
   if (!ok)
     ::unlink(temporary.c_str());
   signals.Disarm();
-  if (!ok)
+  if (saved)
     error = Reason(saved);
   return ok;
 }
@@ -414,7 +474,7 @@ bool StillNamed(const std::string& target, int fd)
          named.st_ino == held.st_ino;
 }
 
-bool Replace(const std::string& path, const std::string& content, std::string& error)
+bool Replace(const std::string& path, const Content& content, std::string& error)
 {
   std::string target;
   if (!FollowLinks(path, target)) {
@@ -490,7 +550,15 @@ bool Replace(const std::string& path, const std::string& content, std::string& e
       }
       error.clear();
     }
-    bool ok = RewriteInPlace(target, fd, readable, content, signals, error);
+    // The old content is put back should the new one fail part way, and
+    // neither is begun when the limit on a file's size would stop it: the
+    // new content is made whole first.
+    std::string made;
+    if (!content.whole && !WriteToString(*content.write, made, error)) {
+      ::close(fd);
+      return false;
+    }
+    bool ok = RewriteInPlace(target, fd, readable, content.whole ? *content.whole : made, signals, error);
     if (::close(fd) != 0 && ok) {
       ok = false;
       error = Reason(errno);
@@ -505,9 +573,19 @@ bool Replace(const std::string& path, const std::string& content, std::string& e
 
 bool ReplaceFile(const std::string& path, const std::string& content, std::string& error)
 {
+  Content whole;
+  whole.whole = &content;
   // Each write here sees EFBIG itself, so the reason is already the right one.
   bool reached = false;
-  return WriteWithinSizeLimit([&] { return Replace(path, content, error); }, reached);
+  return WriteWithinSizeLimit([&] { return Replace(path, whole, error); }, reached);
+}
+
+bool ReplaceFileWith(const std::string& path, const ContentWriter& write, std::string& error)
+{
+  Content made;
+  made.write = &write;
+  bool reached = false;
+  return WriteWithinSizeLimit([&] { return Replace(path, made, error); }, reached);
 }
 
 void SetRewriteStepHook(void (*hook)(const char* step))

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ContentSink.h"
+
 // Puts `content` into the file that `path` names. Input: `path`, followed
 // through any symbolic links to the file they end at; `content`, the whole
 // file. Writers of one existing file, in this run or in others, take turns
@@ -24,6 +26,16 @@
 // or SIGHUP meanwhile. A file size limit fails the write ("File too large")
 // instead of ending the run.
 bool ReplaceFile(const std::string& path, const std::string& content, std::string& error);
+
+// The same, with the content made by `write` as it goes into the file, so
+// that it is never held whole: into the new file beside the old one, or
+// into a device or pipe. Only a file rewritten in place has its content
+// made whole first, since the old one must be put back should the new one
+// fail part way. Its writer runs once at most, while the file is locked;
+// its own reason for failing is the reason given, a write that failed
+// gives the write's. A device or pipe keeps what reached it before a
+// failure, as it would of any write that fails part way.
+bool ReplaceFileWith(const std::string& path, const ContentWriter& write, std::string& error);
 
 // For tests that end a run at a chosen moment: `hook`, unless null (as it
 // is from the start), is called with the name of each step of a rewrite in

@@ -28,10 +28,24 @@ bool AllTexts(const std::vector<SheetText>& texts)
   return true;
 }
 
+bool AllPolygons(const std::vector<Eigen::MatrixX2d>& polygons)
+{
+  for (const Eigen::MatrixX2d& polygon : polygons)
+    if (!IsPolyline(polygon, 3))
+      return false;
+  return true;
+}
+
 bool IsPiece(const SheetPiece& piece)
 {
   return IsPolyline(piece.cut, 3) && AllPolylines(piece.folds) && AllPolylines(piece.marks) &&
-         AllTexts(piece.texts);
+         AllPolygons(piece.tints) && AllTexts(piece.texts);
+}
+
+bool IsNote(const SheetNote& note)
+{
+  return AllPolylines(note.solid) && AllPolylines(note.folds) && AllPolylines(note.marks) &&
+         AllPolygons(note.tints) && AllTexts(note.texts);
 }
 
 bool IsPage(const SheetPage& page)
@@ -39,7 +53,7 @@ bool IsPage(const SheetPage& page)
   for (const SheetPiece& piece : page.pieces)
     if (!IsPiece(piece))
       return false;
-  return AllPolylines(page.marks) && AllTexts(page.texts);
+  return AllPolylines(page.marks) && AllTexts(page.texts) && IsNote(page.legend) && IsNote(page.overview);
 }
 
 } // namespace

@@ -19,6 +19,9 @@ constexpr Colour cut_colour = {0, 0, 0};
 constexpr Colour fold_colour = {128, 128, 128};
 // A clear blue reads apart from the black cut lines on paper and on screen.
 constexpr Colour marks_colour = {0, 96, 192};
+// Glue flaps, tabs and the overlaps of tiles: light enough that every line
+// and text on them still reads, dark enough to show on a grey-scale print.
+constexpr Colour tint_colour = {222, 222, 222};
 // Folds dash so that a folded edge is never mistaken for a cut one.
 constexpr double fold_dash_on = 2;  // mm
 constexpr double fold_dash_off = 1; // mm
@@ -31,9 +34,10 @@ constexpr double cap_height = 0.7;
 } // namespace sheet_style
 
 // Whether every number of `sheets` is finite, its pages have a size and are
-// there at all, each cut outline has at least three corners, each fold and
-// mark at least two points and each text a size: what every writer needs
-// before it draws anything.
+// there at all, each cut outline and tint has at least three corners, each
+// fold and mark (of a piece, a page, its legend and overview) at least two
+// points and each text a size: what every writer needs before it draws
+// anything.
 bool SheetsAreDrawable(const Sheets& sheets);
 
 // `text` as one line of well-formed UTF-8 that every format can carry: each

@@ -85,63 +85,132 @@ void AddPath(const Eigen::MatrixX2d& points, bool closed, const std::string& att
   out += "      <path" + Attribute("d", PathData(points, closed)) + attributes + "/>\n";
 }
 
-void AddText(const SheetText& text, std::string& out)
+void AddText(const SheetText& text, const std::string& attributes, std::string& out)
 {
   const std::string x = Number(text.at.x()), y = Number(text.at.y());
   out += "        <text" + Attribute("x", x) + Attribute("y", y) + Attribute("font-size", Number(text.size));
   if (text.angle != 0)
     out += Attribute("transform", "rotate(" + Number(text.angle) + " " + x + " " + y + ")");
-  out += ">" + Escaped(text.text) + "</text>\n";
+  out += attributes + ">" + Escaped(text.text) + "</text>\n";
 }
 
-// The group of one layer of page `n`, opened; the caller closes it.
-std::string LayerStart(const std::string& name, size_t n, sheet_style::Colour stroke)
+// What tells software which piece a path or text belongs to.
+std::string PieceAttribute(const SheetPiece& piece)
+{
+  return Attribute("data-piece", std::to_string(piece.number));
+}
+
+// The group of one layer of page `n`, opened with `style`; the caller
+// closes it.
+std::string LayerStart(const std::string& name, size_t n, const std::string& style)
 {
   const std::string id = std::to_string(n);
   return "    <g" + Attribute("id", name + "-" + id) + Attribute("inkscape:groupmode", "layer") +
-         Attribute("inkscape:label", name + " page " + id) + Attribute("fill", "none") +
-         Attribute("stroke", Hex(stroke)) + Attribute("stroke-width", Number(sheet_style::line_width)) +
-         Attribute("stroke-linecap", "round") + Attribute("stroke-linejoin", "round") + ">\n";
+         Attribute("inkscape:label", name + " page " + id) + style + ">\n";
 }
 
-void AddCutLayer(const SheetPage& page, size_t n, std::string& out)
+std::string Stroke(sheet_style::Colour colour)
 {
-  out += LayerStart("cut", n, sheet_style::cut_colour);
+  return Attribute("fill", "none") + Attribute("stroke", Hex(colour)) +
+         Attribute("stroke-width", Number(sheet_style::line_width)) + Attribute("stroke-linecap", "round") +
+         Attribute("stroke-linejoin", "round");
+}
+
+std::string Dashes()
+{
+  using namespace sheet_style;
+  return Attribute("stroke-dasharray", Number(fold_dash_on) + " " + Number(fold_dash_off));
+}
+
+std::string TextStyle()
+{
+  return Attribute("fill", Hex(sheet_style::marks_colour)) + Attribute("stroke", "none") +
+         Attribute("font-family", "sans-serif");
+}
+
+// Tints lie under every line: their layer comes first, filled, unstroked.
+void AddTintLayer(const SheetPage& page, size_t n, std::string& out)
+{
+  out +=
+      LayerStart("tint", n, Attribute("fill", Hex(sheet_style::tint_colour)) + Attribute("stroke", "none"));
   for (const SheetPiece& piece : page.pieces)
-    AddPath(piece.cut, true, "", out);
+    for (const Eigen::MatrixX2d& tint : piece.tints)
+      AddPath(tint, true, PieceAttribute(piece), out);
   out += "    </g>\n";
 }
 
-void AddMarksLayer(const Sheets& sheets, const SheetPage& page, size_t n, std::string& out)
+// The layer a cutter cuts: one closed path per piece, named for it.
+void AddCutLayer(const SheetPage& page, size_t n, std::string& out)
+{
+  out += LayerStart("cut", n, Stroke(sheet_style::cut_colour));
+  for (const SheetPiece& piece : page.pieces) {
+    const std::string id =
+        "piece-" + std::to_string(piece.number) + (piece.tile.empty() ? "" : "-" + piece.tile);
+    AddPath(piece.cut, true, Attribute("id", id) + PieceAttribute(piece), out);
+  }
+  out += "    </g>\n";
+}
+
+// Folds apart, so that a cutting machine can score them.
+void AddFoldLayer(const SheetPage& page, size_t n, std::string& out)
+{
+  out += LayerStart("fold", n, Stroke(sheet_style::fold_colour) + Dashes());
+  for (const SheetPiece& piece : page.pieces)
+    for (const Eigen::MatrixX2d& line : piece.folds)
+      AddPath(line, false, PieceAttribute(piece), out);
+  out += "    </g>\n";
+}
+
+void AddMarksLayer(const SheetPage& page, size_t n, std::string& out)
+{
+  out += LayerStart("marks", n, Stroke(sheet_style::marks_colour));
+  for (const SheetPiece& piece : page.pieces)
+    for (const Eigen::MatrixX2d& line : piece.marks)
+      AddPath(line, false, PieceAttribute(piece), out);
+  out += "      <g" + TextStyle() + ">\n";
+  for (const SheetPiece& piece : page.pieces)
+    for (const SheetText& text : piece.texts)
+      AddText(text, PieceAttribute(piece), out);
+  out += "      </g>\n    </g>\n";
+}
+
+// A note's lines and tints, each in the style of what it stands for.
+void AddNote(const SheetNote& note, std::string& out)
 {
   using namespace sheet_style;
-  out += LayerStart("marks", n, marks_colour);
+  for (const Eigen::MatrixX2d& tint : note.tints)
+    AddPath(tint, true, Attribute("fill", Hex(tint_colour)) + Attribute("stroke", "none"), out);
+  for (const Eigen::MatrixX2d& line : note.solid)
+    AddPath(line, false, Attribute("stroke", Hex(cut_colour)), out);
+  for (const Eigen::MatrixX2d& line : note.folds)
+    AddPath(line, false, Attribute("stroke", Hex(fold_colour)) + Dashes(), out);
+  for (const Eigen::MatrixX2d& line : note.marks)
+    AddPath(line, false, "", out);
+}
+
+// What belongs to the page and to no piece: its frame, check lines and
+// texts, the legend and the overview. No cutter cuts this layer, and none
+// of it names a piece.
+void AddNotesLayer(const Sheets& sheets, const SheetPage& page, size_t n, std::string& out)
+{
+  out += LayerStart("notes", n, Stroke(sheet_style::marks_colour));
   out += "      <rect" + Attribute("x", "0") + Attribute("y", "0") +
          Attribute("width", Number(sheets.page_width)) + Attribute("height", Number(sheets.page_height)) +
          "/>\n";
-  const std::string fold = Attribute("stroke", Hex(fold_colour)) +
-                           Attribute("stroke-dasharray", Number(fold_dash_on) + " " + Number(fold_dash_off));
-  for (const SheetPiece& piece : page.pieces)
-    for (const Eigen::MatrixX2d& line : piece.folds)
-      AddPath(line, false, fold, out);
-  for (const SheetPiece& piece : page.pieces)
-    for (const Eigen::MatrixX2d& line : piece.marks)
-      AddPath(line, false, "", out);
   for (const Eigen::MatrixX2d& line : page.marks)
     AddPath(line, false, "", out);
-  out += "      <g" + Attribute("fill", Hex(marks_colour)) + Attribute("stroke", "none") +
-         Attribute("font-family", "sans-serif") + ">\n";
-  for (const SheetPiece& piece : page.pieces)
-    for (const SheetText& text : piece.texts)
-      AddText(text, out);
-  for (const SheetText& text : page.texts)
-    AddText(text, out);
+  AddNote(page.legend, out);
+  AddNote(page.overview, out);
+  out += "      <g" + TextStyle() + ">\n";
+  for (const std::vector<SheetText>* texts : {&page.texts, &page.legend.texts, &page.overview.texts})
+    for (const SheetText& text : *texts)
+      AddText(text, "", out);
   out += "      </g>\n    </g>\n";
 }
 
 } // namespace
 
-void WriteSvgSheets(const Sheets& sheets, std::string& content)
+bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put)
 {
   assert(SheetsAreDrawable(sheets));
   const size_t pages = sheets.pages.size();
@@ -152,14 +221,28 @@ void WriteSvgSheets(const Sheets& sheets, std::string& content)
                     Attribute("xmlns:inkscape", "http://www.inkscape.org/namespaces/inkscape") +
                     Attribute("version", "1.1") + Attribute("width", w + "mm") +
                     Attribute("height", h + "mm") + Attribute("viewBox", "0 0 " + w + " " + h) + ">\n";
+  // One page at a time: the file is never held whole.
   for (size_t i = 0; i < pages; ++i) {
     const size_t n = i + 1;
+    const SheetPage& page = sheets.pages[i];
     out += "  <g" + Attribute("id", "page-" + std::to_string(n)) +
            Attribute("transform", "translate(" + Number(PageLeft(sheets, i)) + ",0)") + ">\n";
-    AddCutLayer(sheets.pages[i], n, out);
-    AddMarksLayer(sheets, sheets.pages[i], n, out);
+    AddTintLayer(page, n, out);
+    AddCutLayer(page, n, out);
+    AddFoldLayer(page, n, out);
+    AddMarksLayer(page, n, out);
+    AddNotesLayer(sheets, page, n, out);
     out += "  </g>\n";
+    if (!put(out.data(), out.size()))
+      return false;
+    out.clear();
   }
   out += "</svg>\n";
-  content = std::move(out);
+  return put(out.data(), out.size());
+}
+
+void WriteSvgSheets(const Sheets& sheets, std::string& content)
+{
+  content.clear();
+  WriteSvgSheets(sheets, StringSink(content));
 }

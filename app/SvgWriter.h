@@ -4,12 +4,21 @@
 
 #include <string>
 
+#include "ContentSink.h"
 #include "Sheets.h"
 
 // Draws all pages of `sheets` (which SheetsAreDrawable accepts) side by side
-// in one SVG at true size, in mm. Each page is a group `page-N`; in it a layer
-// `cut-N` holds one closed path per piece, and a layer `marks-N` everything
-// else. Output: `content`, the whole file, replaced.
+// in one SVG at true size, in mm, into `put`, a page at a time. Each page is
+// a group `page-N` of five layers, in drawing order: `tint-N`, the filled
+// tints; `cut-N`, one closed path per piece with id `piece-K` (`piece-K-B2`
+// for a tile), the only layer to cut; `fold-N`, the dashed folds, to score;
+// `marks-N`, the pieces' marks and texts; and `notes-N`, what belongs to no
+// piece: the page's frame, check lines and texts, the legend and the
+// overview. Every path and text of a piece carries `data-piece="K"`; nothing
+// in `notes-N` does. Returns false when `put` refused a part.
+bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put);
+
+// The same whole, into `content`, replaced.
 void WriteSvgSheets(const Sheets& sheets, std::string& content);
 
 #endif

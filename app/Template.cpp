@@ -1,5 +1,7 @@
 #include "Template.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -8,12 +10,16 @@
 #include "DxfWriter.h"
 #include "MakeSheets.h"
 #include "Options.h"
+#include "Overview.h"
+#include "PageTexts.h"
 #include "PdfWriter.h"
 #include "Pi.h"
 #include "ReplaceFile.h"
+#include "SheetStyle.h"
 #include "StripFacts.h"
 #include "StripInputs.h"
 #include "SvgWriter.h"
+#include "TextBoxes.h"
 
 namespace {
 
@@ -52,19 +58,33 @@ std::string Plural(int count, const char* word)
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-} // namespace
+// The paper as the command line names it: its name when it has one
+// (`letter`), else WIDTHxHEIGHT in mm.
+std::string PaperWord(const SheetOptions& sheet)
+{
+  std::string name = sheet.paper_name;
+  for (char& c : name)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  SheetOptions named;
+  std::string error;
+  if (name.find('x') == std::string::npos && ReadPaper(name, "", named, error) &&
+      named.paper_width == sheet.paper_width && named.paper_height == sheet.paper_height)
+    return name;
+  return Exact(sheet.paper_width) + "x" + Exact(sheet.paper_height);
+}
 
-std::string CommandLineFor(const Design& design)
+// The command line of `design` with `name` for its file.
+std::string CommandLineNaming(const Design& design, const std::string& name)
 {
   const SheetOptions defaults;
   const StripShape& strip = design.strip;
   const SheetOptions& sheet = design.sheet;
   std::string line = "pelvanor " + Exact(2 * kPi * strip.r1) + " " + Exact(2 * kPi * strip.r2) + " " +
-                     Exact(strip.h) + " " + Exact(strip.cut_angle / kPi * 180) + " " + ShellWord(design.path);
+                     Exact(strip.h) + " " + Exact(strip.cut_angle / kPi * 180) + " " + ShellWord(name);
   if (strip.equidistant)
     line += " -equidistant";
   if (sheet.paper_width != defaults.paper_width || sheet.paper_height != defaults.paper_height)
-    line += " -paper=" + Exact(sheet.paper_width) + "x" + Exact(sheet.paper_height);
+    line += " -paper=" + PaperWord(sheet);
   if (sheet.margin != defaults.margin)
     line += " -margin=" + Exact(sheet.margin);
   if (sheet.glue != defaults.glue)
@@ -73,7 +93,45 @@ std::string CommandLineFor(const Design& design)
     line += " -gap=" + Exact(strip.gap * 10);
   if (design.pieces && FormatOf(design) == TemplateFormat::kPostScriptPages)
     line += " -pieces";
+  if (!design.overview)
+    line += " -nooverview";
   return line;
+}
+
+// The last part of `path`, after its last slash (all of it when that leaves
+// nothing).
+std::string BaseName(const std::string& path)
+{
+  const size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return base.empty() ? path : base;
+}
+
+// `name` of `characters` characters at most, its middle cut out with "…"
+// so that its start and its extension stay.
+std::string MiddleShortened(const std::string& name, int characters)
+{
+  const int length = TextCharacters(name);
+  if (length <= characters)
+    return name;
+  const size_t dot = name.find_last_of('.');
+  const int tail = dot == std::string::npos ? 0 : std::min(TextCharacters(name.substr(dot)), characters / 2);
+  const std::string start = Shortened(name, std::max(characters - tail, 1));
+  if (tail == 0)
+    return start;
+  // The end's `tail` characters, as bytes.
+  size_t from = name.size();
+  for (int n = 0; from > 0 && n < tail;)
+    if ((static_cast<unsigned char>(name[--from]) & 0xC0) != 0x80)
+      ++n;
+  return start + name.substr(from);
+}
+
+} // namespace
+
+std::string CommandLineFor(const Design& design)
+{
+  return CommandLineNaming(design, design.path);
 }
 
 std::string DesignLine(const Design& design)
@@ -83,17 +141,35 @@ std::string DesignLine(const Design& design)
   line << "Circumferences " << 2 * kPi * strip.r1 << " and " << 2 * kPi * strip.r2 << " cm, height "
        << strip.h << " cm, cut angle " << strip.cut_angle / kPi * 180 << " deg, "
        << (strip.equidistant ? "equidistant turns" : "constant angle") << ", gap "
-       << StripGap(strip.h, strip.gap) * 10 << " mm, " << PaperName(design.sheet) << ": "
-       << CommandLineFor(design);
-  return line.str();
+       << StripGap(strip.h, strip.gap) * 10 << " mm, paper " << PaperWord(design.sheet);
+  return SheetLine(line.str());
+}
+
+std::string PageCommandLine(const Design& design, int characters)
+{
+  // The name as the page shows it: a name that is not UTF-8 shows its bad
+  // bytes as U+FFFD, and the band counts what it shows.
+  const std::string name = SheetLine(BaseName(design.path));
+  std::string line = SheetLine(CommandLineNaming(design, name));
+  const int over = TextCharacters(line) - characters;
+  // The name gives way first, then (quotes and all) the line's end.
+  for (int cut = over; cut > 0 && cut < TextCharacters(name); ++cut) {
+    line = SheetLine(CommandLineNaming(design, MiddleShortened(name, TextCharacters(name) - cut)));
+    if (TextCharacters(line) <= characters)
+      return line;
+  }
+  return Shortened(line, characters);
 }
 
 void MakeDesignSheets(const Design& design, const Strip& strip, Sheets& sheets)
 {
   SheetOptions options = design.sheet;
   options.design = DesignLine(design);
+  options.command = PageCommandLine(design, PageLineCharacters(options));
   MakeSheets(strip.V, strip.Vuv, strip.outline, design.strip.h, StripGap(design.strip.h, design.strip.gap),
              options, sheets);
+  if (design.overview)
+    AddOverview(strip.Vuv, strip.outline, options, sheets);
 }
 
 std::string FactsLine(const Design& design, const Strip& strip)
@@ -137,31 +213,34 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
     return fail("the plain cylinder has no strip to cut out");
   Sheets sheets;
   MakeDesignSheets(design, strip, sheets);
-  std::string content, error;
-  bool made = true;
+  // Each writer puts the file into its place as it draws it, a page at a
+  // time, so that no format holds a whole template.
+  ContentWriter write;
   switch (format) {
   case TemplateFormat::kPdf:
-    made = WritePdfSheets(sheets, content, error);
+    write = [&](const ContentSink& put, std::string& e) { return WritePdfSheets(sheets, put, e); };
     break;
   case TemplateFormat::kPostScriptPages:
-    made = WritePostScriptSheets(sheets, content, error);
+    write = [&](const ContentSink& put, std::string& e) { return WritePostScriptSheets(sheets, put, e); };
     break;
   case TemplateFormat::kSvg:
-    WriteSvgSheets(sheets, content);
+    write = [&](const ContentSink& put, std::string&) { return WriteSvgSheets(sheets, put); };
     break;
   case TemplateFormat::kDxf:
-    made = WriteDxfSheets(sheets, content, error);
+    write = [&](const ContentSink& put, std::string& e) { return WriteDxfSheets(sheets, put, e); };
     break;
   case TemplateFormat::kOnePage:
     break;
   }
-  if (!made)
-    return fail(error);
-  if (!ReplaceFile(path, content, error))
+  std::string error;
+  if (!ReplaceFileWith(path, write, error))
     return fail(error);
   written = true;
-  lines.push_back("Wrote " + path + ": " + Plural(static_cast<int>(sheets.pages.size()), "page") + ", " +
-                  Plural(sheets.pieces, "piece") + (sheets.tiled ? ", tiled" : ""));
+  // An overview on a page of its own is no page of pieces.
+  const int pages = static_cast<int>(sheets.pages.size()) - (sheets.overview_alone ? 1 : 0);
+  lines.push_back("Wrote " + path + ": " + Plural(pages, "page") +
+                  (sheets.overview_alone ? " + overview" : "") + ", " + Plural(sheets.pieces, "piece") +
+                  (sheets.tiled ? ", tiled" : ""));
   lines.push_back(FactsLine(design, strip));
   return lines;
 }

@@ -13,12 +13,19 @@
 // The command line that makes the template of `design` again.
 std::string CommandLineFor(const Design& design);
 
-// The design line printed on every page: circumferences, height, cut angle,
-// mode, gap, paper, and CommandLineFor(design).
+// The design line printed on every page, as one line of UTF-8:
+// circumferences, height, cut angle, mode, gap and the paper by its name.
 std::string DesignLine(const Design& design);
 
+// The command line printed on every page below the design line, of at most
+// `characters` characters: CommandLineFor(design) with the file's base name
+// only, that name cut short in its middle with "…" when the line would
+// otherwise be longer, and the line's end after it should even that not do.
+std::string PageCommandLine(const Design& design, int characters);
+
 // The pages of `strip`, built from `design`, on the design's paper with its
-// design line, into `sheets`. No pages for a strip without an outline. The
+// design line and command line, and the overview unless the design leaves
+// it out, into `sheets`. No pages for a strip without an outline. The
 // design's sheet options must have passed SheetOptionsProblem.
 void MakeDesignSheets(const Design& design, const Strip& strip, Sheets& sheets);
 

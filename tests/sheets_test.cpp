@@ -549,10 +549,19 @@ TEST(TilePiece, EachRegionOfATileIsAPieceOfItsOwn)
     // In the tile's frame each arm spans 30 mm across and none of its sides
     // runs along the tile's top edge between the arms.
     EXPECT_NEAR(arm.cut.col(0).maxCoeff() - arm.cut.col(0).minCoeff(), 30, 1e-9);
-    ASSERT_EQ(arm.texts.size(), 1u);
-    EXPECT_TRUE(InsidePolygon(arm.cut, arm.texts[0].at));
+    // Of the piece's own texts, beside the tile's label and overlap words.
+    std::vector<SheetText> own;
+    std::copy_if(arm.texts.begin(), arm.texts.end(), std::back_inserter(own),
+                 [](const SheetText& t) { return t.text == "left" || t.text == "right"; });
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_TRUE(InsidePolygon(arm.cut, own[0].at));
   }
-  EXPECT_NE(tiles[1].texts[0].text, tiles[2].texts[0].text);
+  const auto own_text = [](const SheetPiece& arm) {
+    return std::find_if(arm.texts.begin(), arm.texts.end(),
+                        [](const SheetText& t) { return t.text == "left" || t.text == "right"; })
+        ->text;
+  };
+  EXPECT_NE(own_text(tiles[1]), own_text(tiles[2]));
 }
 
 // Over realistic cones: pages near the area bound on average and pieces

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
+#include <dxflib/dl_writer_ascii.h>
 #include <expat.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -15,11 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DxfWriter.h"
+#include "PdfPrintScaling.h"
 #include "PdfWriter.h"
 #include "Pi.h"
 #include "SheetStyle.h"
+#include "Strip.h"
 #include "SvgWriter.h"
+#include "Template.h"
 #include "text_files.h"
 
 namespace {
@@ -260,7 +266,7 @@ TEST(SvgSheets, DrawingIsAtTrueSizeInMillimetres)
   }
 }
 
-TEST(SvgSheets, PagesStandSideBySideEachAGroupWithACutAndAMarksLayer)
+TEST(SvgSheets, PagesStandSideBySideEachAGroupOfItsLayers)
 {
   const Sheets sheets = TwoPages(210, 297);
   const auto state = ParseXml(Svg(sheets));
@@ -272,12 +278,15 @@ TEST(SvgSheets, PagesStandSideBySideEachAGroupWithACutAndAMarksLayer)
     SCOPED_TRACE("page " + std::to_string(n));
     EXPECT_EQ(pages[i]->Attribute("id"), "page-" + std::to_string(n));
     EXPECT_EQ(pages[i]->Attribute("transform"), transforms[i]);
-    EXPECT_EQ(pages[i]->children.size(), 2u);
-    for (const std::string layer : {"cut", "marks"}) {
-      const Element* group = Layer(*pages[i], layer, n);
-      ASSERT_NE(group, nullptr);
-      EXPECT_EQ(group->Attribute(inkscape_ns + "groupmode"), "layer");
-      EXPECT_EQ(group->Attribute(inkscape_ns + "label"), layer + " page " + std::to_string(n));
+    // Tints under everything; the cut apart from what is scored (folds),
+    // drawn (marks) and what belongs to no piece (notes).
+    const std::vector<std::string> layers = {"tint", "cut", "fold", "marks", "notes"};
+    ASSERT_EQ(pages[i]->children.size(), layers.size());
+    for (size_t k = 0; k < layers.size(); ++k) {
+      const Element& group = *pages[i]->children[k];
+      EXPECT_EQ(group.Attribute("id"), layers[k] + "-" + std::to_string(n));
+      EXPECT_EQ(group.Attribute(inkscape_ns + "groupmode"), "layer");
+      EXPECT_EQ(group.Attribute(inkscape_ns + "label"), layers[k] + " page " + std::to_string(n));
     }
   }
 }
@@ -308,7 +317,37 @@ TEST(SvgSheets, EachPieceIsOneClosedBlackPathOfItsOutline)
   }
 }
 
-TEST(SvgSheets, MarksLayerHoldsFrameDashedFoldsMarksAndTexts)
+// The texts of `layer`, in the one group that sets their style.
+std::vector<const Element*> LayerTexts(const Element& layer)
+{
+  std::vector<const Element*> found;
+  layer.Descendants(svg_ns + "text", found);
+  for (const Element* text : found) {
+    EXPECT_EQ(text->parent->Attribute("fill"), "#0060c0");
+    EXPECT_EQ(text->parent->Attribute("font-family"), "sans-serif");
+  }
+  return found;
+}
+
+void ExpectSameTexts(const std::vector<const Element*>& found, const std::vector<SheetText>& texts)
+{
+  ASSERT_EQ(found.size(), texts.size());
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const Element& text = *found[k];
+    EXPECT_EQ(text.text, texts[k].text);
+    const std::vector<double> at = Numbers(text.Attribute("x") + " " + text.Attribute("y"));
+    EXPECT_EQ(at, (std::vector<double>{texts[k].at.x(), texts[k].at.y()}));
+    EXPECT_EQ(Numbers(text.Attribute("font-size")), std::vector<double>{texts[k].size});
+    if (texts[k].angle == 0)
+      EXPECT_EQ(text.Attribute("transform"), "");
+    else
+      EXPECT_EQ(Numbers(text.Attribute("transform")),
+                (std::vector<double>{texts[k].angle, texts[k].at.x(), texts[k].at.y()}))
+          << text.Attribute("transform");
+  }
+}
+
+TEST(SvgSheets, FoldsMarksTextsAndTheFrameLieInTheirLayers)
 {
   const Sheets sheets = TwoPages(210, 297);
   const auto state = ParseXml(Svg(sheets));
@@ -317,58 +356,185 @@ TEST(SvgSheets, MarksLayerHoldsFrameDashedFoldsMarksAndTexts)
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE("page " + std::to_string(i + 1));
     const SheetPage& page = sheets.pages[i];
+    const Element* fold = Layer(*pages[i], "fold", i + 1);
     const Element* marks = Layer(*pages[i], "marks", i + 1);
-    ASSERT_NE(marks, nullptr);
+    const Element* notes = Layer(*pages[i], "notes", i + 1);
+    ASSERT_TRUE(fold && marks && notes);
+    EXPECT_EQ(fold->Attribute("stroke"), "#808080");
+    EXPECT_EQ(fold->Attribute("stroke-dasharray"), "2 1");
     EXPECT_EQ(marks->Attribute("stroke"), "#0060c0");
+    EXPECT_EQ(notes->Attribute("stroke"), "#0060c0");
 
-    const auto frames = marks->Children(svg_ns + "rect");
+    // Each piece's folds and marks, with the piece they belong to.
+    std::vector<std::pair<Eigen::MatrixX2d, int>> folds, lines;
+    std::vector<SheetText> texts;
+    std::vector<int> text_pieces;
+    for (const SheetPiece& piece : page.pieces) {
+      for (const auto& line : piece.folds)
+        folds.emplace_back(line, piece.number);
+      for (const auto& line : piece.marks)
+        lines.emplace_back(line, piece.number);
+      texts.insert(texts.end(), piece.texts.begin(), piece.texts.end());
+      text_pieces.resize(texts.size(), piece.number);
+    }
+    const auto fold_paths = fold->Children(svg_ns + "path");
+    ASSERT_EQ(fold_paths.size(), folds.size());
+    for (size_t k = 0; k < folds.size(); ++k) {
+      EXPECT_EQ(fold_paths[k]->Attribute("d").find('Z'), std::string::npos) << "folds are open";
+      ExpectSamePoints(PathPoints(fold_paths[k]->Attribute("d")), folds[k].first,
+                       "fold " + std::to_string(k));
+      EXPECT_EQ(fold_paths[k]->Attribute("data-piece"), std::to_string(folds[k].second));
+    }
+    const auto mark_paths = marks->Children(svg_ns + "path");
+    ASSERT_EQ(mark_paths.size(), lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(mark_paths[k]->Attribute("stroke-dasharray"), "");
+      ExpectSamePoints(PathPoints(mark_paths[k]->Attribute("d")), lines[k].first,
+                       "mark " + std::to_string(k));
+      EXPECT_EQ(mark_paths[k]->Attribute("data-piece"), std::to_string(lines[k].second));
+    }
+    const std::vector<const Element*> piece_texts = LayerTexts(*marks);
+    ExpectSameTexts(piece_texts, texts);
+    for (size_t k = 0; k < piece_texts.size() && k < text_pieces.size(); ++k)
+      EXPECT_EQ(piece_texts[k]->Attribute("data-piece"), std::to_string(text_pieces[k]));
+
+    // The page's own: its frame, check line and texts, of no piece.
+    const auto frames = notes->Children(svg_ns + "rect");
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(Numbers(frames[0]->Attribute("x") + " " + frames[0]->Attribute("y") + " " +
                       frames[0]->Attribute("width") + " " + frames[0]->Attribute("height")),
               (std::vector<double>{0, 0, 210, 297}));
+    const auto page_paths = notes->Children(svg_ns + "path");
+    ASSERT_EQ(page_paths.size(), page.marks.size());
+    for (size_t k = 0; k < page.marks.size(); ++k)
+      ExpectSamePoints(PathPoints(page_paths[k]->Attribute("d")), page.marks[k], "page mark");
+    ExpectSameTexts(LayerTexts(*notes), page.texts);
+  }
+}
 
-    std::vector<Eigen::MatrixX2d> folds, lines;
-    for (const SheetPiece& piece : page.pieces) {
-      folds.insert(folds.end(), piece.folds.begin(), piece.folds.end());
-      lines.insert(lines.end(), piece.marks.begin(), piece.marks.end());
-    }
-    lines.insert(lines.end(), page.marks.begin(), page.marks.end());
-    std::vector<const Element*> dashed, solid;
-    for (const Element* path : marks->Children(svg_ns + "path")) {
-      EXPECT_EQ(path->Attribute("d").find('Z'), std::string::npos) << "folds and marks are open";
-      (path->Attribute("stroke-dasharray").empty() ? solid : dashed).push_back(path);
-    }
-    ASSERT_EQ(dashed.size(), folds.size());
-    for (size_t k = 0; k < folds.size(); ++k) {
-      EXPECT_EQ(dashed[k]->Attribute("stroke-dasharray"), "2 1");
-      EXPECT_EQ(dashed[k]->Attribute("stroke"), "#808080");
-      ExpectSamePoints(PathPoints(dashed[k]->Attribute("d")), folds[k], "fold " + std::to_string(k));
-    }
-    ASSERT_EQ(solid.size(), lines.size());
-    for (size_t k = 0; k < lines.size(); ++k)
-      ExpectSamePoints(PathPoints(solid[k]->Attribute("d")), lines[k], "mark " + std::to_string(k));
+// TwoPages with what a real template adds: tints on a piece, a tile, a
+// legend on the first page and an overview on the second.
+Sheets Annotated()
+{
+  Sheets sheets = TwoPages(210, 297);
+  sheets.pages[0].pieces[1].tints = {Points({{15, 60}, {140, 60}, {140, 65}, {15, 65}}),
+                                     Points({{15, 105}, {140, 105}, {140, 110.3333}, {15, 110.3333}})};
+  sheets.pages[1].pieces[0].tile = "B2";
+  sheets.pages[1].pieces[0].tints = {Points({{20, 20}, {60, 18}, {62, 28}, {21, 30}})};
+  SheetNote& legend = sheets.pages[0].legend;
+  legend.solid = {Points({{20, 150}, {25, 150}})};
+  legend.folds = {Points({{35, 150}, {40, 150}})};
+  legend.tints = {Points({{50, 149}, {55, 149}, {55, 151}, {50, 151}})};
+  legend.texts = {Text(26, 151, 2.9, 0, "cut"), Text(41, 151, 2.9, 0, "fold"), Text(56, 151, 2.9, 0, "glue")};
+  SheetNote& overview = sheets.pages[1].overview;
+  overview.marks = {Points({{100, 20}, {180, 20}, {180, 60}, {100, 60}, {100, 20}}),
+                    Points({{110, 40}, {170, 45}})};
+  overview.texts = {Text(102, 25, 2.9, 0, "Overview"), Text(120, 38, 2.9, 0, "1")};
+  return sheets;
+}
 
-    std::vector<SheetText> texts;
-    for (const SheetPiece& piece : page.pieces)
-      texts.insert(texts.end(), piece.texts.begin(), piece.texts.end());
-    texts.insert(texts.end(), page.texts.begin(), page.texts.end());
-    std::vector<const Element*> found;
-    marks->Descendants(svg_ns + "text", found);
-    ASSERT_EQ(found.size(), texts.size());
-    for (size_t k = 0; k < texts.size(); ++k) {
-      const Element& text = *found[k];
-      EXPECT_EQ(text.text, texts[k].text);
-      EXPECT_EQ(text.parent->Attribute("fill"), "#0060c0");
-      EXPECT_EQ(text.parent->Attribute("font-family"), "sans-serif");
-      const std::vector<double> at = Numbers(text.Attribute("x") + " " + text.Attribute("y"));
-      EXPECT_EQ(at, (std::vector<double>{texts[k].at.x(), texts[k].at.y()}));
-      EXPECT_EQ(Numbers(text.Attribute("font-size")), std::vector<double>{texts[k].size});
-      if (texts[k].angle == 0)
-        EXPECT_EQ(text.Attribute("transform"), "");
-      else
-        EXPECT_EQ(Numbers(text.Attribute("transform")),
-                  (std::vector<double>{texts[k].angle, texts[k].at.x(), texts[k].at.y()}))
-            << text.Attribute("transform");
+TEST(SvgSheets, EachCutPathIsNamedForItsPieceAndTile)
+{
+  const Sheets sheets = Annotated();
+  const auto state = ParseXml(Svg(sheets));
+  const auto pages = SvgRoot(*state).Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < 2; ++i) {
+    const Element* cut = Layer(*pages[i], "cut", i + 1);
+    ASSERT_NE(cut, nullptr);
+    for (const auto& path : cut->children) {
+      ids.push_back(path->Attribute("id"));
+      EXPECT_EQ(path->Attribute("data-piece"), ids.back().substr(6, 1));
+    }
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"piece-1", "piece-2", "piece-3-B2"}));
+}
+
+TEST(SvgSheets, TintsLieUnderEverythingFilledAndUncut)
+{
+  const Sheets sheets = Annotated();
+  const auto state = ParseXml(Svg(sheets));
+  const auto pages = SvgRoot(*state).Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const Element* tint = Layer(*pages[i], "tint", i + 1);
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(pages[i]->children[0].get(), tint) << "drawn first";
+    EXPECT_EQ(tint->Attribute("fill"), "#dedede");
+    EXPECT_EQ(tint->Attribute("stroke"), "none");
+    std::vector<std::pair<Eigen::MatrixX2d, int>> want;
+    for (const SheetPiece& piece : sheets.pages[i].pieces)
+      for (const auto& polygon : piece.tints)
+        want.emplace_back(polygon, piece.number);
+    const auto paths = tint->Children(svg_ns + "path");
+    ASSERT_EQ(paths.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      const std::string d = paths[k]->Attribute("d");
+      EXPECT_EQ(d.substr(d.size() - 2), " Z");
+      ExpectSamePoints(PathPoints(d), want[k].first, "tint");
+      EXPECT_EQ(paths[k]->Attribute("data-piece"), std::to_string(want[k].second));
+    }
+  }
+}
+
+TEST(SvgSheets, TheLegendAndTheOverviewBelongToNoPieceAndAreNeverCut)
+{
+  const Sheets sheets = Annotated();
+  const auto state = ParseXml(Svg(sheets));
+  const Element& svg = SvgRoot(*state);
+  const auto pages = svg.Children(svg_ns + "g");
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const SheetPage& page = sheets.pages[i];
+    const Element* notes = Layer(*pages[i], "notes", i + 1);
+    ASSERT_NE(notes, nullptr);
+    // The page's check line first, then each note's tints, cut-like lines,
+    // folds and marks, each drawn as what it stands for.
+    std::vector<std::pair<Eigen::MatrixX2d, std::string>> want;
+    for (const auto& line : page.marks)
+      want.emplace_back(line, "");
+    for (const SheetNote* note : {&page.legend, &page.overview}) {
+      for (const auto& line : note->tints)
+        want.emplace_back(line, "tint");
+      for (const auto& line : note->solid)
+        want.emplace_back(line, "#000000");
+      for (const auto& line : note->folds)
+        want.emplace_back(line, "#808080");
+      for (const auto& line : note->marks)
+        want.emplace_back(line, "");
+    }
+    const auto paths = notes->Children(svg_ns + "path");
+    ASSERT_EQ(paths.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      std::string d = paths[k]->Attribute("d");
+      if (want[k].second == "tint") {
+        EXPECT_EQ(paths[k]->Attribute("fill"), "#dedede");
+        EXPECT_EQ(paths[k]->Attribute("stroke"), "none");
+        d = d.substr(0, d.size() - 2);
+      } else {
+        EXPECT_EQ(paths[k]->Attribute("stroke"), want[k].second);
+        EXPECT_EQ(paths[k]->Attribute("stroke-dasharray").empty(), want[k].second != "#808080");
+      }
+      ExpectSamePoints(PathPoints(d), want[k].first, "note line " + std::to_string(k));
+    }
+    std::vector<SheetText> texts = page.texts;
+    for (const SheetNote* note : {&page.legend, &page.overview})
+      texts.insert(texts.end(), note->texts.begin(), note->texts.end());
+    ExpectSameTexts(LayerTexts(*notes), texts);
+  }
+  // Nothing of the page's own names a piece; everything of a piece does.
+  for (size_t i = 0; i < 2; ++i) {
+    for (const std::string layer : {"tint", "cut", "fold", "marks", "notes"}) {
+      const Element* group = Layer(*pages[i], layer, i + 1);
+      ASSERT_NE(group, nullptr);
+      std::vector<const Element*> drawn;
+      for (const char* tag : {"path", "text", "rect"})
+        group->Descendants(svg_ns + tag, drawn);
+      for (const Element* element : drawn)
+        EXPECT_EQ(element->Attribute("data-piece").empty(), layer == "notes") << layer;
     }
   }
 }
@@ -690,6 +856,128 @@ TEST_F(PrintedSheets, PostScriptIsOneDscDocumentThatSetsThePageSize)
   }
 }
 
+// The object at byte `offset` of `pdf`, from "N G obj" to its "endobj".
+std::string ObjectAt(const std::string& pdf, long long offset)
+{
+  const size_t end = pdf.find("endobj", static_cast<size_t>(offset));
+  return end == std::string::npos ? "" : pdf.substr(static_cast<size_t>(offset), end + 6 - offset);
+}
+
+// The cross-reference section at `offset`: each object in use and where it
+// starts; its trailer into `trailer`.
+std::map<int, long long> CrossReference(const std::string& pdf, long long offset, std::string& trailer)
+{
+  std::map<int, long long> objects;
+  std::istringstream in(pdf.substr(static_cast<size_t>(offset)));
+  std::string word;
+  in >> word;
+  EXPECT_EQ(word, "xref");
+  for (;;) {
+    in >> word;
+    if (word == "trailer")
+      break;
+    const int first = std::stoi(word);
+    int count = 0;
+    in >> count;
+    for (int k = 0; k < count; ++k) {
+      long long at = 0;
+      int generation = 0;
+      std::string use;
+      in >> at >> generation >> use;
+      if (use == "n")
+        objects[first + k] = at;
+    }
+    EXPECT_TRUE(in.good());
+    if (!in.good())
+      break;
+  }
+  std::getline(in, trailer, 's'); // up to "startxref"
+  return objects;
+}
+
+long long Number(const std::string& text, const std::string& key)
+{
+  const size_t at = text.find(key);
+  EXPECT_NE(at, std::string::npos) << key << " in " << text;
+  return at == std::string::npos ? -1 : std::stoll(text.substr(at + key.size()));
+}
+
+TEST_F(PrintedSheets, ThePdfAsksViewersToPrintWithoutScaling)
+{
+  std::string pdf, error;
+  ASSERT_TRUE(WritePdfSheets(Annotated(), pdf, error)) << error;
+  // Read back as a viewer reads it: from the last cross-reference section,
+  // whose trailer leads to the file's own.
+  const size_t last = pdf.rfind("startxref");
+  ASSERT_NE(last, std::string::npos);
+  const long long update = std::stoll(pdf.substr(last + 9));
+  std::string trailer;
+  const std::map<int, long long> updated = CrossReference(pdf, update, trailer);
+  const int root = static_cast<int>(Number(trailer, "/Root "));
+  ASSERT_EQ(updated.size(), 1u);
+  ASSERT_EQ(updated.count(root), 1u);
+  const std::string catalog = ObjectAt(pdf, updated.at(root));
+  EXPECT_EQ(catalog.rfind(std::to_string(root) + " 0 obj", 0), 0u) << catalog;
+  EXPECT_NE(catalog.find("/Type /Catalog"), std::string::npos);
+  EXPECT_NE(catalog.find("/ViewerPreferences << /PrintScaling /None >>"), std::string::npos) << catalog;
+  EXPECT_NE(catalog.find("/Version /1.6"), std::string::npos) << catalog;
+  std::string first_trailer;
+  const long long previous = Number(trailer, "/Prev ");
+  const std::map<int, long long> objects = CrossReference(pdf, previous, first_trailer);
+  EXPECT_EQ(Number(first_trailer, "/Size "), Number(trailer, "/Size "));
+  EXPECT_EQ(Number(first_trailer, "/Root "), root);
+  EXPECT_EQ(Number(first_trailer, "/Info "), Number(trailer, "/Info "));
+  ASSERT_GT(objects.size(), 5u);
+  for (const auto& [number, at] : objects)
+    EXPECT_EQ(ObjectAt(pdf, at).rfind(std::to_string(number) + " 0 obj", 0), 0u) << number;
+  EXPECT_EQ(pdf.find("/ViewerPreferences"), pdf.rfind("/ViewerPreferences")) << "the old catalog has none";
+
+  // Ghostscript reads the same catalog through the same chain, and the
+  // file's first part alone draws the same pages.
+  const std::string path = Path("scaling.pdf"), first = Path("first.pdf");
+  WriteFile(path, pdf);
+  WriteFile(first, pdf.substr(0, pdf.find("%%EOF\n") + 6));
+  const std::string read =
+      RunGhostscript("-dPDFDEBUG -sDEVICE=bbox", path, Path("debug.txt")) + ReadFile(Path("debug.txt"));
+  const size_t root_read = read.find("% Reading Root dictionary");
+  ASSERT_NE(root_read, std::string::npos) << read;
+  const std::string dictionary = read.substr(root_read, read.find("endobj", root_read) - root_read);
+  EXPECT_NE(dictionary.find("/PrintScaling /None"), std::string::npos) << dictionary;
+  const std::string drawn = RunGhostscript("-sDEVICE=bbox", path, Path("whole.txt"));
+  EXPECT_EQ(drawn.find("rror"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("repair"), std::string::npos) << drawn;
+  EXPECT_EQ(InkBoxes(drawn, 297).size(), 2u);
+  EXPECT_EQ(drawn, RunGhostscript("-sDEVICE=bbox", first, Path("first.txt")));
+}
+
+TEST(PdfTail, ReadsTheSameInPartsOfAnySize)
+{
+  std::string pdf, error;
+  ASSERT_TRUE(WritePdfSheets(TwoPages(210, 297), pdf, error)) << error;
+  const std::string original = pdf.substr(0, pdf.find("%%EOF\n") + 6);
+  std::string whole;
+  PdfTail all;
+  ReadPdfTail(original.data(), original.size(), all);
+  ASSERT_TRUE(PrintScalingUpdate(all, whole));
+  EXPECT_EQ(original + whole, pdf);
+  for (size_t part : {1, 2, 7, 13, 4096, 5000}) {
+    SCOPED_TRACE(part);
+    PdfTail tail;
+    for (size_t at = 0; at < original.size(); at += part)
+      ReadPdfTail(original.data() + at, std::min(part, original.size() - at), tail);
+    std::string update;
+    ASSERT_TRUE(PrintScalingUpdate(tail, update));
+    EXPECT_EQ(update, whole);
+    EXPECT_LT(tail.window.size(), 8192u) << "it keeps only the file's end";
+  }
+  // What is not a PDF's end gets no update.
+  PdfTail other;
+  const std::string text = "not a PDF at all\n";
+  ReadPdfTail(text.data(), text.size(), other);
+  std::string update;
+  EXPECT_FALSE(PrintScalingUpdate(other, update));
+}
+
 // ----------------------------------------------------------------------------
 // DXF, read back with dxflib's reader.
 
@@ -934,6 +1222,76 @@ TEST(DxfSheets, ControlCharactersInTextsBecomeSpaces)
   EXPECT_EQ(drawing.texts.size(), 10u) << "every text stays one entity";
 }
 
+// dxflib's own writer, writing the drawing into a file it opens, as the
+// program wrote every DXF before it streamed them.
+std::string DxflibsOwn(const Sheets& sheets, const std::string& path)
+{
+  DL_Dxf dxf;
+  const std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1009));
+  EXPECT_TRUE(dw);
+  if (!dw)
+    return "";
+  DrawDxf(sheets, dxf, *dw);
+  dw->close();
+  return ReadFile(path);
+}
+
+using StreamedDxf = TempFolderTest;
+
+TEST_F(StreamedDxf, IsByteForByteWhatDxflibsOwnWriterWrites)
+{
+  Sheets awkward = TwoPages(210, 297);
+  awkward.pages[0].pieces[0].cut(1, 0) = 1.0 / 3;
+  awkward.pages[0].pieces[0].cut(2, 1) = -1e-7;
+  awkward.pages[0].pieces[0].cut(3, 0) = 12345.678901234567;
+  awkward.pages[0].texts[0].angle = 33.3333333;
+  for (const Sheets& sheets : {TwoPages(210, 297), Annotated(), awkward}) {
+    const std::string streamed = Dxf(sheets);
+    EXPECT_EQ(streamed, DxflibsOwn(sheets, Path("own.dxf")));
+    // Parts as the sink got them make the same file.
+    std::string parts, error;
+    size_t calls = 0;
+    EXPECT_TRUE(WriteDxfSheets(
+        sheets,
+        [&](const char* data, size_t size) {
+          ++calls;
+          parts.append(data, size);
+          return true;
+        },
+        error));
+    EXPECT_EQ(parts, streamed);
+    EXPECT_GE(calls, 1u);
+  }
+}
+
+TEST(DxfSheets, NoTextIsLongerThanR12ReadersTake)
+{
+  std::string e_acute, ascii(300, 'a');
+  for (int k = 0; k < 100; ++k)
+    e_acute += "\xC3\xA9";
+  Sheets sheets = TwoPages(210, 297);
+  sheets.pages[0].texts[2].text = e_acute;
+  sheets.pages[1].texts[1].text = ascii;
+  const std::string content = Dxf(sheets);
+  for (const std::string& line : Lines(content))
+    EXPECT_LE(line.size(), 255u);
+  DxfDrawing drawing;
+  ReadDxf(content, drawing);
+  bool cut_e = false, cut_a = false;
+  for (const DxfText& text : drawing.texts) {
+    if (text.text.rfind("\\U+00E9\\U+00E9", 0) == 0) {
+      cut_e = true;
+      EXPECT_EQ(text.text.substr(text.text.size() - 7), "\\U+2026") << "cut short by characters";
+      EXPECT_EQ((text.text.size() - 7) % 7, 0u);
+    }
+    if (text.text.rfind("aaaa", 0) == 0) {
+      cut_a = true;
+      EXPECT_EQ(text.text, std::string(248, 'a') + "\\U+2026");
+    }
+  }
+  EXPECT_TRUE(cut_e && cut_a);
+}
+
 // The temporary folder, set for one test: dxflib's file must not go there.
 class DxfTemporaryFile : public TempFolderTest {
 protected:
@@ -967,12 +1325,91 @@ TEST_F(DxfTemporaryFile, LeavesNothingBehind)
 
 TEST_F(DxfTemporaryFile, NeedsNoTemporaryFolder)
 {
-  // The drawing's file lives in memory, so a temporary folder that is
+  // The drawing goes straight into its sink, so a temporary folder that is
   // missing (or full) does not stop it.
   ::setenv("TMPDIR", Path("missing").c_str(), 1);
   std::string content, error;
   EXPECT_TRUE(WriteDxfSheets(TwoPages(210, 297), content, error)) << error;
   EXPECT_EQ(content, Dxf(TwoPages(210, 297)));
+}
+
+// ----------------------------------------------------------------------------
+// The program's own files.
+
+// `content` without the lines that say when it was made.
+std::string Undated(const std::string& content)
+{
+  std::string undated;
+  for (const std::string& line : Lines(content))
+    if (line.find("CreationDate") == std::string::npos)
+      undated += line + "\n";
+  return undated;
+}
+
+using ProgramFiles = TempFolderTest;
+
+// What the program streams into its file, page by page, is what each writer
+// makes whole: the same bytes, but for the moment they were made at.
+TEST_F(ProgramFiles, AreTheWritersBytesWhole)
+{
+  const struct {
+    const char* name;
+    std::vector<const char*> more;
+    std::function<bool(const Sheets&, std::string&)> write;
+  } formats[] = {
+      {"cone.svg",
+       {},
+       [](const Sheets& s, std::string& c) {
+         WriteSvgSheets(s, c);
+         return true;
+       }},
+      {"cone.dxf",
+       {},
+       [](const Sheets& s, std::string& c) {
+         std::string e;
+         return WriteDxfSheets(s, c, e);
+       }},
+      {"cone.pdf",
+       {},
+       [](const Sheets& s, std::string& c) {
+         std::string e;
+         return WritePdfSheets(s, c, e);
+       }},
+      {"cone.ps",
+       {"-pieces"},
+       [](const Sheets& s, std::string& c) {
+         std::string e;
+         return WritePostScriptSheets(s, c, e);
+       }},
+  };
+  for (const auto& format : formats)
+    for (const char* cone : {"30 20 8 30", "100 100 40 60"}) {
+      SCOPED_TRACE(std::string(format.name) + " of " + cone);
+      const std::string path = Path(format.name);
+      std::vector<std::string> words = {"pelvanor"};
+      std::istringstream in(cone);
+      for (std::string word; in >> word;)
+        words.push_back(word);
+      words.push_back(path);
+      for (const char* more : format.more)
+        words.push_back(more);
+      std::vector<const char*> argv;
+      for (const std::string& word : words)
+        argv.push_back(word.c_str());
+      const CommandLineRun run = ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+      ASSERT_FALSE(run.refused);
+      const Strip strip = MakeStrip(run.design);
+      bool written = false;
+      const ConsoleLines lines = WriteTemplate(run.design, strip, written);
+      ASSERT_TRUE(written) << (lines.empty() ? "" : lines[0]);
+      Sheets sheets;
+      MakeDesignSheets(run.design, strip, sheets);
+      std::string whole;
+      ASSERT_TRUE(format.write(sheets, whole));
+      const std::string file = ReadFile(path);
+      EXPECT_EQ(Undated(file), Undated(whole));
+      EXPECT_EQ(file.size(), whole.size());
+    }
 }
 
 // ----------------------------------------------------------------------------
@@ -985,7 +1422,7 @@ const double inf = std::numeric_limits<double>::infinity();
 std::vector<std::pair<std::string, Sheets>> SpoiltSheets()
 {
   std::vector<std::pair<std::string, Sheets>> cases;
-  const Sheets good = TwoPages(210, 297);
+  const Sheets good = Annotated();
   auto add = [&](const std::string& what, auto spoil) {
     Sheets sheets = good;
     spoil(sheets);
@@ -1005,12 +1442,21 @@ std::vector<std::pair<std::string, Sheets>> SpoiltSheets()
   add("no pages", [](Sheets& s) { s.pages.clear(); });
   add("a cut of two corners", [](Sheets& s) { s.pages[0].pieces[0].cut.conservativeResize(2, 2); });
   add("a fold of one point", [](Sheets& s) { s.pages[0].pieces[0].folds[0].conservativeResize(1, 2); });
+  add("a tint not a number", [](Sheets& s) { s.pages[0].pieces[1].tints[1](1, 0) = nan; });
+  add("a tint of two corners", [](Sheets& s) { s.pages[1].pieces[0].tints[0].conservativeResize(2, 2); });
+  add("a legend line infinite", [](Sheets& s) { s.pages[0].legend.solid[0](0, 1) = inf; });
+  add("a legend fold of one point", [](Sheets& s) { s.pages[0].legend.folds[0].conservativeResize(1, 2); });
+  add("a legend tint not a number", [](Sheets& s) { s.pages[0].legend.tints[0](0, 0) = nan; });
+  add("a legend text without a size", [](Sheets& s) { s.pages[0].legend.texts[1].size = 0; });
+  add("an overview mark not a number", [](Sheets& s) { s.pages[1].overview.marks[1](1, 1) = nan; });
+  add("an overview text's place infinite", [](Sheets& s) { s.pages[1].overview.texts[0].at.x() = inf; });
   return cases;
 }
 
 TEST(SheetsAreDrawable, AcceptsSheetsAsThePackerMakesThem)
 {
   EXPECT_TRUE(SheetsAreDrawable(TwoPages(210, 297)));
+  EXPECT_TRUE(SheetsAreDrawable(Annotated()));
   Sheets no_pieces = TwoPages(148, 210);
   no_pieces.pages[1].pieces.clear();
   EXPECT_TRUE(SheetsAreDrawable(no_pieces));

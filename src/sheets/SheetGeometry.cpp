@@ -93,6 +93,8 @@ void MovePiece(const Rigid& motion, SheetPiece& piece)
     MoveRigid(fold, motion, fold);
   for (Eigen::MatrixX2d& mark : piece.marks)
     MoveRigid(mark, motion, mark);
+  for (Eigen::MatrixX2d& tint : piece.tints)
+    MoveRigid(tint, motion, tint);
   const Eigen::Matrix2d R = Turn(motion.angle);
   for (SheetText& text : piece.texts) {
     text.at = R * text.at + motion.shift;

@@ -12,6 +12,9 @@ struct SheetOptions {
   double margin = 10;            // mm of blank border on every side
   double glue = 0;               // mm: width of the glue flaps and join tabs; 0 for none
   std::string design;            // the design line printed on every page
+  // The command line that makes the template again, on the line below the
+  // design; without one, the design takes both lines.
+  std::string command;
 };
 
 enum class SheetFault {

@@ -6,10 +6,9 @@
 
 #include "PolygonClipping.h"
 #include "SheetGeometry.h"
+#include "TileMarks.h"
 
 namespace {
-
-constexpr double kCross = 2.5; // mm, half the arm of an alignment cross
 
 // Clips segment p-q to the box; returns whether some of it remains.
 bool ClipSegment(Eigen::Vector2d& p, Eigen::Vector2d& q, double x0, double y0, double x1, double y1)
@@ -105,6 +104,39 @@ Eigen::Vector2d Witness(const Eigen::MatrixX2d& L)
   return L.rows() >= 2 ? Eigen::Vector2d((L.row(0) + L.row(1)) / 2) : Eigen::Vector2d(L.row(0));
 }
 
+// A point inside the closed polygon `P`: its middle when that lies inside,
+// else the middle of a chord between its corners that does.
+Eigen::Vector2d InteriorPoint(const Eigen::MatrixX2d& P)
+{
+  const ClipperLib::Path path = ToClipperPath(P);
+  const Eigen::Vector2d middle = P.colwise().mean();
+  if (InsidePolygon(path, middle))
+    return middle;
+  for (Eigen::Index i = 0; i < P.rows(); ++i)
+    for (Eigen::Index j = i + 2; j < P.rows(); ++j) {
+      const Eigen::Vector2d chord = (P.row(i) + P.row(j)).transpose() / 2;
+      if (InsidePolygon(path, chord))
+        return chord;
+    }
+  return P.row(0);
+}
+
+// The name of row `r` of tiles: A to Z, then AA, AB...
+std::string RowName(int r)
+{
+  std::string name;
+  for (++r; r > 0; r = (r - 1) / 26)
+    name.insert(name.begin(), static_cast<char>('A' + (r - 1) % 26));
+  return name;
+}
+
+bool Within(const Eigen::MatrixX2d& P, const Eigen::Vector4d& rect)
+{
+  const double e = 1e-9;
+  return P.col(0).minCoeff() >= rect(0) - e && P.col(0).maxCoeff() <= rect(2) + e &&
+         P.col(1).minCoeff() >= rect(1) - e && P.col(1).maxCoeff() <= rect(3) + e;
+}
+
 } // namespace
 
 void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double width, double height,
@@ -115,81 +147,163 @@ void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double wi
   const double step_x = width - overlap, step_y = height - overlap;
   const int columns = std::max(1, static_cast<int>(std::ceil((extent.x() - overlap) / step_x - 1e-9)));
   const int rows = std::max(1, static_cast<int>(std::ceil((extent.y() - overlap) / step_y - 1e-9)));
-  // Crosses on the middle lines of the overlaps, where the piece is.
-  std::vector<Eigen::Vector2d> crosses;
-  const double spacing = 40;
-  for (int c = 1; c < columns; ++c) {
-    const double x = c * step_x + overlap / 2;
-    for (double y = spacing / 2; y < extent.y(); y += spacing)
-      crosses.push_back(Eigen::Vector2d(x, y));
-  }
-  for (int r = 1; r < rows; ++r) {
-    const double y = r * step_y + overlap / 2;
-    for (double x = spacing / 2; x < extent.x(); x += spacing)
-      crosses.push_back(Eigen::Vector2d(x, y));
-  }
-  const ClipperLib::Path outline = ToClipperPath(piece.cut);
-  const auto whole_cross_inside = [&](const Eigen::Vector2d& p) {
-    for (const Eigen::Vector2d& d : {Eigen::Vector2d(kCross, 0), Eigen::Vector2d(-kCross, 0),
-                                     Eigen::Vector2d(0, kCross), Eigen::Vector2d(0, -kCross)})
-      if (!InsidePolygon(outline, p + d))
-        return false;
-    return InsidePolygon(outline, p);
+  const auto rect = [&](int r, int c) {
+    return Eigen::Vector4d(c * step_x, r * step_y, c * step_x + width, r * step_y + height);
   };
-  crosses.erase(std::remove_if(crosses.begin(), crosses.end(),
-                               [&](const Eigen::Vector2d& p) { return !whole_cross_inside(p); }),
-                crosses.end());
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      const double x0 = c * step_x, y0 = r * step_y, x1 = x0 + width, y1 = y0 + height;
-      // A concave piece may cross the tile in several regions: each is a
-      // piece of its own, cut in one pass.
-      std::vector<Eigen::MatrixX2d> regions, kept;
-      ClipPolygon(piece.cut, x0, y0, x1, y1, regions);
-      for (const Eigen::MatrixX2d& region : regions)
-        if (region.rows() >= 3 && std::abs(PolygonArea(region)) >= 1e-6)
-          kept.push_back(region);
-      if (kept.empty())
-        continue;
-      std::vector<ClipperLib::Path> paths;
-      for (const Eigen::MatrixX2d& region : kept)
-        paths.push_back(ToClipperPath(region));
-      std::vector<SheetPiece> parts(kept.size());
-      for (size_t k = 0; k < kept.size(); ++k) {
-        parts[k].number = piece.number;
-        parts[k].cut = kept[k];
+  // The regions the piece crosses each tile in: a concave piece may cross a
+  // tile more than once, and each region is a piece of its own, cut in one
+  // pass.
+  const int tiles_count = rows * columns;
+  std::vector<std::vector<Eigen::MatrixX2d>> regions(tiles_count);
+  std::vector<std::vector<ClipperLib::Path>> paths(tiles_count);
+  for (int t = 0; t < tiles_count; ++t) {
+    const Eigen::Vector4d box = rect(t / columns, t % columns);
+    std::vector<Eigen::MatrixX2d> clipped;
+    ClipPolygon(piece.cut, box(0), box(1), box(2), box(3), clipped);
+    for (Eigen::MatrixX2d& region : clipped)
+      if (region.rows() >= 3 && std::abs(PolygonArea(region)) >= 1e-6) {
+        // A corner that Clipper's grid gave may lie a millionth of a mm past
+        // the tile's edge, and a tile is no larger than the page's room.
+        region.col(0) = region.col(0).cwiseMax(box(0)).cwiseMin(box(2));
+        region.col(1) = region.col(1).cwiseMax(box(1)).cwiseMin(box(3));
+        regions[t].push_back(region);
+        paths[t].push_back(ToClipperPath(region));
       }
-      std::vector<Eigen::MatrixX2d> lines;
-      for (const Eigen::MatrixX2d& fold : piece.folds) {
-        lines.clear();
-        ClipPolyline(fold, x0, y0, x1, y1, lines);
-        for (const Eigen::MatrixX2d& line : lines)
-          parts[RegionOf(kept, paths, Witness(line))].folds.push_back(line);
+  }
+  // A region that lies wholly in the overlap with a neighbour is all there
+  // in that neighbour's region too: only one of them is cut out, the larger,
+  // or the later of two alike.
+  const auto redundant = [&](int t, size_t k) {
+    const Eigen::MatrixX2d& region = regions[t][k];
+    const int r = t / columns, c = t % columns;
+    const double area = std::abs(PolygonArea(region));
+    for (int dr = -1; dr <= 1; ++dr)
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int r2 = r + dr, c2 = c + dc, t2 = r2 * columns + c2;
+        if ((dr == 0 && dc == 0) || r2 < 0 || r2 >= rows || c2 < 0 || c2 >= columns ||
+            !Within(region, rect(r2, c2)))
+          continue;
+        const Eigen::Vector2d inside = InteriorPoint(region);
+        for (size_t k2 = 0; k2 < regions[t2].size(); ++k2)
+          if (InsidePolygon(paths[t2][k2], inside)) {
+            const double other = std::abs(PolygonArea(regions[t2][k2]));
+            if (other > area * (1 + 1e-9) || (other >= area * (1 - 1e-9) && t2 > t))
+              return true;
+          }
       }
-      for (const Eigen::MatrixX2d& mark : piece.marks) {
-        lines.clear();
-        ClipPolyline(mark, x0, y0, x1, y1, lines);
-        for (const Eigen::MatrixX2d& line : lines)
-          parts[RegionOf(kept, paths, Witness(line))].marks.push_back(line);
-      }
-      for (const SheetText& text : piece.texts)
-        if (text.at.x() >= x0 && text.at.x() <= x1 && text.at.y() >= y0 && text.at.y() <= y1)
-          parts[RegionOf(kept, paths, text.at)].texts.push_back(text);
-      for (const Eigen::Vector2d& p : crosses)
-        if (p.x() - kCross >= x0 && p.x() + kCross <= x1 && p.y() - kCross >= y0 && p.y() + kCross <= y1) {
-          SheetPiece& part = parts[RegionOf(kept, paths, p)];
-          part.marks.push_back(Segment(p - Eigen::Vector2d(kCross, 0), p + Eigen::Vector2d(kCross, 0)));
-          part.marks.push_back(Segment(p - Eigen::Vector2d(0, kCross), p + Eigen::Vector2d(0, kCross)));
-        }
-      for (SheetPiece& tile : parts) {
-        tile.cut.rowwise() -= Eigen::RowVector2d(x0, y0);
-        for (Eigen::MatrixX2d& fold : tile.folds)
-          fold.rowwise() -= Eigen::RowVector2d(x0, y0);
-        for (Eigen::MatrixX2d& mark : tile.marks)
-          mark.rowwise() -= Eigen::RowVector2d(x0, y0);
-        for (SheetText& text : tile.texts)
-          text.at -= Eigen::Vector2d(x0, y0);
-        tiles.push_back(tile);
-      }
+    return false;
+  };
+
+  std::vector<TilePart> parts;
+  std::vector<std::vector<size_t>> parts_of(tiles_count); // per tile, its parts
+  for (int t = 0; t < tiles_count; ++t) {
+    std::vector<size_t> kept;
+    for (size_t k = 0; k < regions[t].size(); ++k)
+      if (!redundant(t, k))
+        kept.push_back(k);
+    const int r = t / columns, c = t % columns;
+    for (size_t n = 0; n < kept.size(); ++n) {
+      TilePart part;
+      part.rect = rect(r, c);
+      part.piece.number = piece.number;
+      part.piece.cut = regions[t][kept[n]];
+      part.piece.tile = RowName(r) + std::to_string(c + 1);
+      if (kept.size() > 1)
+        part.piece.tile += static_cast<char>('a' + n % 26);
+      parts_of[t].push_back(parts.size());
+      parts.push_back(part);
     }
+    if (kept.empty())
+      continue;
+    std::vector<Eigen::MatrixX2d> kept_regions;
+    std::vector<ClipperLib::Path> kept_paths;
+    for (size_t k : kept) {
+      kept_regions.push_back(regions[t][k]);
+      kept_paths.push_back(paths[t][k]);
+    }
+    const auto part_of = [&](const Eigen::Vector2d& p) -> SheetPiece& {
+      return parts[parts_of[t][RegionOf(kept_regions, kept_paths, p)]].piece;
+    };
+    const Eigen::Vector4d box = rect(r, c);
+    std::vector<Eigen::MatrixX2d> lines;
+    for (const Eigen::MatrixX2d& fold : piece.folds) {
+      lines.clear();
+      ClipPolyline(fold, box(0), box(1), box(2), box(3), lines);
+      for (const Eigen::MatrixX2d& line : lines)
+        part_of(Witness(line)).folds.push_back(line);
+    }
+    for (const Eigen::MatrixX2d& mark : piece.marks) {
+      lines.clear();
+      ClipPolyline(mark, box(0), box(1), box(2), box(3), lines);
+      for (const Eigen::MatrixX2d& line : lines)
+        part_of(Witness(line)).marks.push_back(line);
+    }
+    for (const Eigen::MatrixX2d& tint : piece.tints) {
+      ClipPolygon(tint, box(0), box(1), box(2), box(3), lines);
+      for (const Eigen::MatrixX2d& part : lines)
+        if (part.rows() >= 3 && std::abs(PolygonArea(part)) >= 1e-6)
+          part_of(InteriorPoint(part)).tints.push_back(part);
+    }
+  }
+  ShareTexts(piece.texts, parts);
+
+  // The overlaps: the band where two neighbouring tiles meet, marked on the
+  // part of each that it lies in. Where four tiles meet, no band's marks go.
+  std::vector<Eigen::Vector4d> bands;
+  int number = 1;
+  const auto mark = [&](int t_under, int t_top, const Eigen::Vector4d& band, bool down, double from,
+                        double to) {
+    bands.push_back(band);
+    std::vector<Eigen::MatrixX2d> pieces;
+    ClipPolygon(piece.cut, band(0), band(1), band(2), band(3), pieces);
+    for (const Eigen::MatrixX2d& q : pieces) {
+      if (q.rows() < 3 || std::abs(PolygonArea(q)) < 1e-6)
+        continue;
+      const Eigen::Vector2d inside = InteriorPoint(q);
+      const auto holding = [&](int t) {
+        for (size_t index : parts_of[t])
+          if (InsidePolygon(parts[index].piece.cut, inside))
+            return static_cast<long>(index);
+        return -1L;
+      };
+      const long under = holding(t_under), top = holding(t_top);
+      if (under < 0 || top < 0)
+        continue;
+      TileOverlap o;
+      o.band = q;
+      o.under = static_cast<size_t>(under);
+      o.top = static_cast<size_t>(top);
+      o.down = down;
+      o.from = from;
+      o.to = to;
+      MarkOverlap(o, number, parts);
+    }
+  };
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c + 1 < columns; ++c) {
+      const double y0 = r * step_y, y1 = y0 + height;
+      mark(r * columns + c, r * columns + c + 1,
+           Eigen::Vector4d((c + 1) * step_x, y0, c * step_x + width, y1), true, r > 0 ? y0 + overlap : y0,
+           r + 1 < rows ? y1 - overlap : y1);
+    }
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const double x0 = c * step_x, x1 = x0 + width;
+      mark(r * columns + c, (r + 1) * columns + c,
+           Eigen::Vector4d(x0, (r + 1) * step_y, x1, r * step_y + height), false, c > 0 ? x0 + overlap : x0,
+           c + 1 < columns ? x1 - overlap : x1);
+    }
+
+  for (TilePart& part : parts) {
+    LabelTile(bands, part);
+    SheetPiece& tile = part.piece;
+    const Eigen::RowVector2d origin(part.rect(0), part.rect(1));
+    tile.cut.rowwise() -= origin;
+    for (std::vector<Eigen::MatrixX2d>* lines : {&tile.folds, &tile.marks, &tile.tints})
+      for (Eigen::MatrixX2d& line : *lines)
+        line.rowwise() -= origin;
+    for (SheetText& text : tile.texts)
+      text.at -= origin.transpose();
+    tiles.push_back(tile);
+  }
 }

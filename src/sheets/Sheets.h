@@ -35,12 +35,30 @@ struct SheetPiece {
   // paper is for gluing rather than showing (glue flaps and tabs, the
   // overlaps of tiles).
   std::vector<Eigen::MatrixX2d> tints;
+  // A tile's place in the grid its piece was cut into: row letter, column
+  // number and, where the piece crosses the tile more than once, a letter
+  // for the part ("B2", "B2a"); "" for a piece that is whole. Its texts
+  // label it "4·B2".
+  std::string tile;
+};
+
+// What a page shows that belongs to no piece and is never cut: the legend,
+// the overview. Each line is drawn in the style of the piece lines it stands
+// for, tints under every line; no writer puts any of it where a cutter cuts.
+struct SheetNote {
+  std::vector<Eigen::MatrixX2d> solid; // open polylines drawn as cut lines are
+  std::vector<Eigen::MatrixX2d> folds; // open polylines, dashed
+  std::vector<Eigen::MatrixX2d> marks; // open polylines in the marks colour
+  std::vector<Eigen::MatrixX2d> tints; // closed polygons, filled
+  std::vector<SheetText> texts;
 };
 
 struct SheetPage {
   std::vector<SheetPiece> pieces;
-  std::vector<Eigen::MatrixX2d> marks; // open polylines in the marks colour: the 50 mm check line
+  std::vector<Eigen::MatrixX2d> marks; // open polylines in the marks colour: the check lines
   std::vector<SheetText> texts;        // "50 mm", "page N of M", the design line
+  SheetNote legend;                    // what the lines and tints mean
+  SheetNote overview;                  // the whole strip by piece; on one page at most
 };
 
 struct Sheets {
@@ -52,6 +70,9 @@ struct Sheets {
   // it covers, counted along the rims as the builder's outline lists them;
   // the tiles of a piece share its span. What shows the strip by piece reads it.
   std::vector<Eigen::Vector2i> spans;
+  // The last page holds the overview and no piece: it was too large for
+  // the room the pieces leave.
+  bool overview_alone = false;
 };
 
 #endif
