@@ -17,6 +17,9 @@ struct Design {
   bool pieces = false;             // -pieces: a PostScript name is written on pages too
   bool page_options_given = false; // paper, margin or glue chosen: PostScript on pages too
   std::string path = "test.ps";    // the template's file; its name picks the format
+  // -maxpages: the most pages a template may take by its estimate (and ten
+  // times as many pieces); a larger one is refused before it is laid out.
+  int max_pages = 1000;
 };
 
 // Whether `a` and `b` are the same design, value for value.

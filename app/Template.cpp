@@ -14,6 +14,7 @@
 #include "StripFacts.h"
 #include "StripInputs.h"
 #include "SvgWriter.h"
+#include "TemplateBounds.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ std::string FactsLine(const Design& design, const Strip& strip)
 ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& written)
 {
   written = false;
+  if (const ConsoleLines refused = RefusedTemplate(design, strip); !refused.empty())
+    return refused; // too narrow to cut, or too large to lay out
   ConsoleLines lines;
   if (strip.Vuv.rows() == 0)
     return lines; // the builder has already said why there is no strip
@@ -117,15 +120,8 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
   if (format == TemplateFormat::kOnePage) {
     const CutoutOutcome outcome = WritePostScriptCutout(path, strip.Vuv, strip.outline, lines);
     written = outcome == CutoutOutcome::kWritten;
-    if (outcome == CutoutOutcome::kDoesNotFit) {
-      // The way out: the same strip on pages.
-      SheetOptions a4;
-      Sheets sheets;
-      MakeSheets(strip.V, strip.Vuv, strip.outline, design.strip.h,
-                 StripGap(design.strip.h, design.strip.gap), a4, sheets);
-      lines.push_back("[INFO] This strip needs " + Plural(static_cast<int>(sheets.pages.size()), "page") +
-                      " of A4: add -pieces, or write a .pdf, .svg or .dxf file");
-    }
+    if (outcome == CutoutOutcome::kDoesNotFit)
+      lines.push_back(WayOutLine(design, strip)); // the way out: the same strip on pages
     return lines;
   }
 
