@@ -30,8 +30,15 @@ std::string Rounded(double value, int digits, int toward)
   for (const char* c = scientific; c < e; ++c)
     if (*c != '.')
       mantissa += *c;
+  long long moved_mantissa = std::atoll(mantissa.c_str()) + toward;
+  int moved_exponent = exponent;
+  // Down from 1000...: the figure below has a nine more, a digit lower.
+  if (moved_mantissa < static_cast<long long>(std::pow(10.0, digits - 1))) {
+    moved_mantissa = moved_mantissa * 10 + 9;
+    --moved_exponent;
+  }
   char moved[64];
-  std::snprintf(moved, sizeof moved, "%llde%d", std::atoll(mantissa.c_str()) + toward, exponent);
+  std::snprintf(moved, sizeof moved, "%llde%d", moved_mantissa, moved_exponent);
   return Figure(std::strtod(moved, nullptr), digits);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -69,15 +70,17 @@ std::string SizeProblem(const Design& design, const SheetEstimate& estimate, Rea
   if (paper_helps)
     helps.push_back(panel ? "larger Paper" : "larger paper (-paper=WIDTHxHEIGHT in mm, up to 10000x10000)");
   helps.push_back("a smaller cone");
-  if (bound_helps)
-    helps.push_back(panel ? "starting Pelvanor with -maxpages=" + Count(allowing)
-                          : "-maxpages=" + Count(allowing) + " to allow it");
+  // The panel has no field for the bound: it comes with the command line.
+  if (bound_helps && !panel)
+    helps.push_back("-maxpages=" + Count(allowing) + " to allow it");
   std::string words = "the template would take about " + Plural(estimate.pages, "page") + " of " +
                       PaperName(design.sheet) + " and " + Plural(estimate.pieces, "piece") +
                       ", more than the " + Plural(most_pages, "page") + " and " +
                       Plural(most_pieces, "piece") + " a template may take; " + (panel ? "choose " : "give ");
   for (size_t i = 0; i < helps.size(); ++i)
     words += (i == 0 ? "" : i + 1 == helps.size() ? (helps.size() > 2 ? ", or " : " or ") : ", ") + helps[i];
+  if (bound_helps && panel)
+    words += ", or start Pelvanor with -maxpages=" + Count(allowing);
   return words;
 }
 
@@ -116,9 +119,14 @@ std::string WayOutLine(const Design& design, const Strip& strip)
 {
   Design on_pages = design;
   on_pages.sheet = SheetOptions();
-  const std::string problem = TemplateBoundProblem(on_pages, strip);
-  if (!problem.empty())
-    return "[INFO] A template on pages would be refused too: " + problem;
-  return "[INFO] This strip needs about " + Plural(EstimateDesignSheets(on_pages, strip).pages, "page") +
-         " of A4: add -pieces, or write a .pdf, .svg or .dxf file";
+  try {
+    const std::string problem = TemplateBoundProblem(on_pages, strip);
+    if (!problem.empty())
+      return "[INFO] A template on pages would be refused too: " + problem;
+    return "[INFO] This strip needs about " + Plural(EstimateDesignSheets(on_pages, strip).pages, "page") +
+           " of A4: add -pieces, or write a .pdf, .svg or .dxf file";
+  } catch (const std::bad_alloc&) {
+    // The fit error stands; only the count could not be made.
+    return "[INFO] There is not memory enough to tell how many pages of A4 this strip needs";
+  }
 }

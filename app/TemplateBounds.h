@@ -37,7 +37,8 @@ std::string TemplateBoundProblem(const Design& design, const Strip& strip,
 ConsoleLines RefusedTemplate(const Design& design, const Strip& strip);
 
 // The "[INFO] " line after the one-page cutout's fit error: the pages of
-// A4 the strip needs by the estimate, or why pages would be refused too.
+// A4 the strip needs by the estimate, or why pages would be refused too,
+// or that memory ran out for the count.
 std::string WayOutLine(const Design& design, const Strip& strip);
 
 #endif

@@ -103,6 +103,24 @@ TEST_F(Program, DecimalCommaIsReadAsAPoint)
   }
 }
 
+TEST_F(Program, AHexadecimalNumberKeepsItsValueAndIsSaid)
+{
+  // atof reads 0x10 as 16, as it has since C99; few would mean it.
+  const Outcome hex = Start({"0x12", "0X9", "5", "0x2D", "hex.ps"});
+  EXPECT_EQ(hex.lines, (std::vector<std::string>{"[WARNING] \"0x12\" is read as the hexadecimal number 18",
+                                                 "[WARNING] \"0X9\" is read as the hexadecimal number 9",
+                                                 "[WARNING] \"0x2D\" is read as the hexadecimal number 45"}));
+  ASSERT_TRUE(Start({"18", "9", "5", "45", "decimal.ps"}).lines.empty());
+  EXPECT_EQ(Read("hex.ps"), Read("decimal.ps"));
+  // Only its leading number, with the warning that says so.
+  const Outcome part = Start({"0x12g", "9", "5", "45", "part.ps"});
+  ASSERT_FALSE(part.lines.empty());
+  EXPECT_EQ(part.lines[0], "[WARNING] \"0x12g\" is not a number; it is taken as 18");
+  const Outcome bare = Start({"0x", "9", "5", "45", "bare.ps"});
+  ASSERT_FALSE(bare.lines.empty());
+  EXPECT_EQ(bare.lines[0], "[WARNING] \"0x\" is not a number; it is taken as 0");
+}
+
 TEST_F(Program, FlagsAfterTheFiveArguments)
 {
   const Outcome run =
