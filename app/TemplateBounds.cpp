@@ -28,9 +28,15 @@ std::string Plural(double count, const char* word)
   return Count(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-// Why the strip is too narrow to cut, or "".
-std::string NarrowProblem(const Design& design, const Strip& strip, Reader reader)
+// Why the strip is too narrow to cut, or "". `estimate` is its estimate,
+// whose widths tell the strips that might be narrow: only those are
+// measured as the facts line measures them, which takes long across a wide
+// strip of short steps.
+std::string NarrowProblem(const Design& design, const Strip& strip, const SheetEstimate& estimate,
+                          Reader reader)
 {
+  if (estimate.greatest_width >= 2 * kLeastCutWidth)
+    return "";
   const StripShape& shape = design.strip;
   const double gap = StripGap(shape.h, shape.gap);
   StripFacts facts;
@@ -99,10 +105,11 @@ std::string TemplateBoundProblem(const Design& design, const Strip& strip, Reade
 {
   if (strip.outline.empty() || strip.Vuv.rows() == 0)
     return "";
-  const std::string narrow = NarrowProblem(design, strip, reader);
+  const SheetEstimate estimate = EstimateDesignSheets(design, strip);
+  const std::string narrow = NarrowProblem(design, strip, estimate, reader);
   if (!narrow.empty())
     return narrow;
-  return SizeProblem(design, EstimateDesignSheets(design, strip), reader);
+  return SizeProblem(design, estimate, reader);
 }
 
 ConsoleLines RefusedTemplate(const Design& design, const Strip& strip)

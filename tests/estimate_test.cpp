@@ -11,6 +11,8 @@
 #include "Options.h"
 #include "Pi.h"
 #include "SheetEstimate.h"
+#include "StripFacts.h"
+#include "StripInputs.h"
 #include "Strip.h"
 #include "Template.h"
 #include "TemplateBounds.h"
@@ -77,8 +79,16 @@ TEST_P(Estimate, PagesLieWithinTheStatedFactorOfTheLayout)
   Sheets sheets;
   MakeDesignSheets(design, strip, sheets);
   const double pages = static_cast<double>(sheets.pages.size());
-  std::printf("%s: %g pages, %g pieces estimated; %g pages, %d pieces laid out%s\n", c.name, estimate.pages,
-              estimate.pieces, pages, sheets.pieces, sheets.tiled ? ", tiled" : "");
+  StripFacts facts;
+  MeasureStrip(strip.V, strip.Vuv, strip.outline, design.strip.h, StripGap(design.strip.h, design.strip.gap),
+               static_cast<int>(design.strip.cir_res), facts);
+  std::printf("%s: %g pages, %g pieces estimated; %g pages, %d pieces laid out%s; %g mm wide, %g measured\n",
+              c.name, estimate.pages, estimate.pieces, pages, sheets.pieces, sheets.tiled ? ", tiled" : "",
+              estimate.greatest_width, 10 * facts.greatest_width);
+  // The estimate's width decides which strips are measured to see if they
+  // are too narrow: it must not make one twice as wide as it is.
+  EXPECT_LE(estimate.greatest_width, 2 * 10 * facts.greatest_width);
+  EXPECT_GE(estimate.greatest_width, 10 * facts.greatest_width / 2);
   ASSERT_GE(pages, 1);
   EXPECT_GE(estimate.pages, pages / kPagesFactor);
   EXPECT_LE(estimate.pages, pages * kPagesFactor);

@@ -128,10 +128,16 @@ void EstimateSheets(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
   }
   double area = 0, rims_length = 0;      // of the whole strip, glue flaps in the area
   double tiled_area = 0, tiled_rims = 0; // of the steps wider than a page
+  double greatest_width = 0;
   for (Eigen::Index j = 1; j < n; ++j) {
     reach_of_rung(j, low1, high1);
     const Eigen::Vector2d a = rims.lower.row(j - 1), b = rims.lower.row(j);
     const Eigen::Vector2d c = rims.upper.row(j - 1), d = rims.upper.row(j);
+    // Rung j-1 across the step's middle line.
+    const Eigen::Vector2d along = (b + d - a - c) / 2, rung = c - a;
+    if (along.squaredNorm() > 0)
+      greatest_width =
+          std::max(greatest_width, std::abs(along.x() * rung.y() - along.y() * rung.x()) / along.norm());
     const double step_area = TriangleArea(a, b, c) + TriangleArea(b, d, c) + glue * (d - c).norm();
     const double step_rims = (b - a).norm() + (d - c).norm();
     area += step_area;
@@ -190,6 +196,7 @@ void EstimateSheets(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
   if (pieces <= kMostNested)
     pages = std::min(pages, std::max(2 * area / page, pages / 2));
   estimate.tiled = tiled;
+  estimate.greatest_width = greatest_width;
   estimate.pages = std::ceil(std::max({1.0, area / page, pages}));
   estimate.pieces = std::ceil(std::max(pieces, estimate.pages));
 }

@@ -13,6 +13,9 @@ struct SheetEstimate {
   double pages = 0;   // whole pages, about as many as the layout makes
   double pieces = 0;  // whole pieces, tiles counted one each
   bool tiled = false; // the strip is wider than a page's fit area somewhere
+  // mm: the most any rung reaches across the strip's middle line, about
+  // its greatest width.
+  double greatest_width = 0;
 };
 
 // The estimate for the flat strip `Vuv` (cm) with rim edges `outline` (as
