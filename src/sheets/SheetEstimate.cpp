@@ -28,9 +28,10 @@ using Reach = Eigen::Array<double, kTurns, 1>;
 // A walk along the strip that cuts it into pieces that fit one box.
 struct Walk {
   Eigen::Vector2d box = Eigen::Vector2d::Zero();
-  Reach low, high;      // how far the piece so far reaches along each tried turn
-  double piece_box = 0; // least box of the piece so far, mm^2; 0 when it fits no turn
-  double boxes = 0;     // mm^2, of the pieces closed
+  Reach low, high;    // how far the piece so far reaches along each tried turn
+  bool holds = false; // the piece so far fits the box in some turn
+  int turn = 0;       // the turn it fitted in last, tried first next
+  double boxes = 0;   // mm^2, of the pieces closed
   double pieces = 0;
   bool fits = true; // every step that fits the page fits the box
 };
@@ -49,6 +50,24 @@ double LeastFit(const Reach& low, const Reach& high, const Eigen::Vector2d& box,
       best = best == 0 ? along * across : std::min(best, along * across);
   }
   return best;
+}
+
+// Whether what reaches from `low` to `high` fits `box` with `glue` round it
+// in some tried turn, trying `turn` first and leaving there the one that
+// fits: a piece that grows mostly fits in the turn it fitted in before.
+bool FitsSomeTurn(const Reach& low, const Reach& high, const Eigen::Vector2d& box, double glue, int& turn)
+{
+  for (int i = 0; i < kTurns; ++i) {
+    const int k = (turn + i) % kTurns;
+    const double along = high[k] - low[k] + glue;
+    const int across_turn = (k + kTurns / 2) % kTurns;
+    const double across = high[across_turn] - low[across_turn] + glue;
+    if ((along <= box.x() && across <= box.y()) || (along <= box.y() && across <= box.x())) {
+      turn = k;
+      return true;
+    }
+  }
+  return false;
 }
 
 // Area (mm^2) of the triangle `a`, `b`, `c`.
@@ -81,11 +100,12 @@ std::array<Walk, kBoxes> StartWalks(const Eigen::Vector2d& fit)
   return walks;
 }
 
-// Closes the piece `walk` holds, if it fits its box.
-void ClosePiece(Walk& walk)
+// Closes the piece `walk` holds, if it fits its box, with the least box it
+// fits in.
+void ClosePiece(Walk& walk, double glue)
 {
-  if (walk.piece_box > 0) {
-    walk.boxes += walk.piece_box;
+  if (walk.holds) {
+    walk.boxes += LeastFit(walk.low, walk.high, walk.box, glue);
     walk.pieces += 1;
   }
 }
@@ -129,6 +149,7 @@ void EstimateSheets(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
   double area = 0, rims_length = 0;      // of the whole strip, glue flaps in the area
   double tiled_area = 0, tiled_rims = 0; // of the steps wider than a page
   double greatest_width = 0;
+  int step_turn = 0;
   for (Eigen::Index j = 1; j < n; ++j) {
     reach_of_rung(j, low1, high1);
     const Eigen::Vector2d a = rims.lower.row(j - 1), b = rims.lower.row(j);
@@ -143,33 +164,36 @@ void EstimateSheets(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
     area += step_area;
     rims_length += step_rims;
     const Reach step_low = low0.min(low1), step_high = high0.max(high1);
-    const bool step_fits = LeastFit(step_low, step_high, fit, glue) > 0;
+    const bool step_fits = FitsSomeTurn(step_low, step_high, fit, glue, step_turn);
     if (!step_fits) {
       tiled_area += step_area;
       tiled_rims += step_rims;
     }
     for (Walk& walk : walks) {
+      // Rows are cut only when every step fits: a walk that failed once, or
+      // any but the first on a strip with tiles, has no say any more.
+      if (&walk != &walks[0] && (!walk.fits || tiled_area > 0))
+        continue;
       const Reach low = walk.low.min(low1), high = walk.high.max(high1);
-      const double box = step_fits ? LeastFit(low, high, walk.box, glue) : 0;
-      if (box > 0) {
+      if (step_fits && FitsSomeTurn(low, high, walk.box, glue, walk.turn)) {
         walk.low = low;
         walk.high = high;
-        walk.piece_box = box;
+        walk.holds = true;
         continue;
       }
       // The piece ends at rung j-1; the next starts there, or after a step
       // that goes to the tiles.
-      ClosePiece(walk);
+      ClosePiece(walk, glue);
       walk.low = step_fits ? step_low : low1;
       walk.high = step_fits ? step_high : high1;
-      walk.piece_box = step_fits ? LeastFit(step_low, step_high, walk.box, glue) : 0;
-      walk.fits = walk.fits && (!step_fits || walk.piece_box > 0);
+      walk.holds = step_fits && FitsSomeTurn(step_low, step_high, walk.box, glue, walk.turn);
+      walk.fits = walk.fits && (!step_fits || walk.holds);
     }
     low0 = low1;
     high0 = high1;
   }
   for (Walk& walk : walks)
-    ClosePiece(walk);
+    ClosePiece(walk, glue);
 
   // Rows are cut only when every step fits the page, and never into more
   // than twice the fewest pieces: joins cost gluing.
