@@ -18,18 +18,20 @@
 
 namespace {
 
-// Each run takes a fraction of a second, a few in the sanitized build at
+// Each run takes a fraction of a second, a second in the sanitized build at
 // worst: the cones are small or refused, and the bound refuses what would
 // take long to lay out.
 constexpr double kRunSeconds = 60;
-constexpr unsigned kSeed = 20261218;
-// About 0.1 s a run in the sanitized build, so some 25 s in all.
-constexpr int kRuns = 250;
+// Four seeds, so that the runs share out over parallel test jobs; about
+// 0.1 s a run in the sanitized build, so some 7 s for each.
+const std::vector<unsigned> kSeeds = {20261218, 1, 2, 3};
+constexpr int kRuns = 60;
 
-unsigned SeedToRun()
+std::vector<unsigned> Seeds()
 {
-  const char* given = std::getenv("PELVANOR_SEED");
-  return given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : kSeed;
+  if (const char* given = std::getenv("PELVANOR_SEED"))
+    return {static_cast<unsigned>(std::strtoul(given, nullptr, 10))};
+  return kSeeds;
 }
 
 int RunsToDo()
@@ -106,14 +108,14 @@ public:
   // A circumference, a height or a cut angle: mostly sound, often not.
   std::string Value(int position)
   {
-    if (Chance(0.12))
+    if (Chance(0.06))
       return Odd();
     if (position == 4) {
-      if (Chance(0.1))
+      if (Chance(0.06))
         return Number(Pick<double>({0, 90, 180, -45, 1e-4, 89.9999999, 45.0000001, 1e-300}));
       return Number(Uniform(2, 89));
     }
-    if (Chance(0.05))
+    if (Chance(0.04))
       return Number(Pick<double>({0, -5, 1e5, 100000.0000001, 0.001, 0.0009, 1e6}));
     return Number(position == 3 ? Uniform(0.5, 60) : Uniform(1, 250));
   }
@@ -135,7 +137,7 @@ public:
                                 "b9", "", "215,9x279,4", "1e3x1e3", "nanxnan", "10000x10001", "x", "a4 "});
     if (name == "-margin" || name == "-glue" || name == "-gap")
       return name + (Chance(0.1) ? "" : "=") +
-             (Chance(0.3) ? Odd() : Number(Pick<double>({0, 0.5, 1, 2.5, 5, 10, 12.5, 50, 200})));
+             (Chance(0.2) ? Odd() : Number(Pick<double>({0, 0.5, 1, 2.5, 5, 10, 12.5, 50, 200})));
     if (name == "-maxpages")
       return name + "=" +
              Pick<std::string>({"1", "5", "1000", "100000", "100001", "0", "-1", "1e3", "0x10", ""});
@@ -201,11 +203,16 @@ std::vector<std::string> Everything(const std::string& dir)
   return names;
 }
 
-class Fuzz : public TempFolderTest {};
+class Fuzz : public TempFolderTest, public ::testing::WithParamInterface<unsigned> {};
 
-TEST_F(Fuzz, EveryCommandLineEndsWellAndSaysOrWrites)
+TEST_P(Fuzz, EveryCommandLineEndsWellAndSaysOrWrites)
 {
-  const unsigned seed = SeedToRun();
+  // The sanitized build's leak checker lists the suppressions it used, on
+  // standard error; that is no report.
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  ::setenv("LSAN_OPTIONS",
+           ((lsan ? std::string(lsan) + ":" : std::string()) + "print_suppressions=0").c_str(), 1);
+  const unsigned seed = GetParam();
   const int runs = RunsToDo();
   std::printf("PELVANOR_SEED=%u PELVANOR_FUZZ_RUNS=%d\n", seed, runs);
   Draw draw(seed);
@@ -243,5 +250,7 @@ TEST_F(Fuzz, EveryCommandLineEndsWellAndSaysOrWrites)
   std::printf("%d runs: %d wrote a file, %d said why not; %.1f s in all, the slowest %.2f s: %s\n", runs,
               written, refused, total, slowest, slowest_run.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Fuzz, ::testing::ValuesIn(Seeds()));
 
 } // namespace

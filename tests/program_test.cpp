@@ -176,6 +176,15 @@ TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
        "[ERROR] Cannot build the strip: the height must be from 0.001 cm to 100000 cm (h = 9.99989e-321 cm)"},
       {{"18", "9", "0", "45", "out.ps"},
        "[ERROR] Cannot build the strip: the height must be above 0 cm (h = 0 cm)"},
+      // With the digits that tell the value from its limit.
+      {{"18", "9", "100000.0000001", "45", "out.ps"},
+       "[ERROR] Cannot build the strip: the height must be from 0.001 cm to 100000 cm (h = 100000.0000001 "
+       "cm)"},
+      {{"18", "9", "5", "90.0000001", "out.ps"},
+       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 90.0000001 deg)"},
+      {{"100000.000001", "9", "5", "45", "out.ps"},
+       "[ERROR] Cannot build the strip: the circumference of the bottom end must be 0 cm or from 0.001 cm to "
+       "100000 cm (it is 100000.000001 cm)"},
       {{"18", "9", "nan", "45", "out.ps"},
        "[ERROR] Cannot build the strip: the height must be a finite number (h = nan cm)"},
       {{"18", "9", "5", "0.0001", "out.ps"},
