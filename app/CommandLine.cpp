@@ -11,9 +11,24 @@
 
 namespace {
 
+// Whether strtod reads `number` as a hexadecimal number (0x10 is 16), as
+// atof has done since C99.
+bool Hexadecimal(const char* number)
+{
+  while (std::isspace(static_cast<unsigned char>(*number)))
+    ++number;
+  if (*number == '+' || *number == '-')
+    ++number;
+  return number[0] == '0' && (number[1] == 'x' || number[1] == 'X') &&
+         (std::isxdigit(static_cast<unsigned char>(number[2])) ||
+          (number[2] == '.' && std::isxdigit(static_cast<unsigned char>(number[3]))));
+}
+
 // atof's value of `text`, with a warning when text is not a number as a
 // whole (nothing numeric at its start, or something left after it). A
-// decimal comma is read as a point, with a warning that says so.
+// decimal comma is read as a point, with a warning that says so. A
+// hexadecimal number keeps atof's value, which few would expect of a
+// length, so it is said too.
 double ReadNumber(const char* text, ConsoleLines& lines)
 {
   const std::string with_point = DecimalComma(text);
@@ -24,6 +39,8 @@ double ReadNumber(const char* text, ConsoleLines& lines)
     ++end;
   if (end == number || *end != '\0')
     lines.push_back(Line("[WARNING] \"", text, "\" is not a number; it is taken as ", value));
+  else if (Hexadecimal(number))
+    lines.push_back(Line("[WARNING] \"", text, "\" is read as the hexadecimal number ", value));
   else if (!with_point.empty())
     lines.push_back(Line("[WARNING] \"", text, "\" is read as ", value));
   return value;
@@ -46,6 +63,7 @@ void AddOptions(ConsoleLines& lines)
   lines.push_back("  -glue=MM       glue flaps and tabs this wide, default 0");
   lines.push_back("  -gap=MM        gap between turns, default a hundredth of the height");
   lines.push_back("  -nooverview    no overview of the pieces on the pages");
+  lines.push_back("  -maxpages=N    a template may take up to N pages (default 1000, at most 100000)");
   lines.push_back("  -noviewer      write the file and end, without the window");
   lines.push_back(
       "An outputfile ending in .pdf, .svg or .dxf is written in that format, any other as PostScript.");
@@ -59,6 +77,9 @@ CommandLineRun ReadCommandLine(int argc, const char* const* argv)
   CommandLineRun run;
   if (argc <= 5) {
     AddUsage(argc > 0 ? argv[0] : "pelvanor", run.lines);
+    // The defaults then, but a script that said -noviewer still gets no window.
+    for (int i = 1; i < argc; ++i)
+      run.noviewer = run.noviewer || std::strcmp(argv[i], "-noviewer") == 0;
     return run;
   }
   StripShape& strip = run.design.strip;
@@ -79,6 +100,8 @@ CommandLineRun ReadCommandLine(int argc, const char* const* argv)
     if (!error.empty()) {
       run.lines.push_back("[ERROR] " + error);
       run.refused = true;
+    } else if (const std::string reading = OptionReading(argv[i]); !reading.empty()) {
+      run.lines.push_back(reading);
     }
   }
   // The margin is judged against the paper, whichever came first.

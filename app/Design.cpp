@@ -28,7 +28,8 @@ bool SameSheet(const SheetOptions& a, const SheetOptions& b)
 bool SameDesign(const Design& a, const Design& b)
 {
   return SameShape(a.strip, b.strip) && SameSheet(a.sheet, b.sheet) && a.pieces == b.pieces &&
-         a.page_options_given == b.page_options_given && a.overview == b.overview && a.path == b.path;
+         a.page_options_given == b.page_options_given && a.overview == b.overview && a.path == b.path &&
+         a.max_pages == b.max_pages;
 }
 
 TemplateFormat FormatOf(const Design& design)

@@ -18,6 +18,9 @@ struct Design {
   bool page_options_given = false; // paper, margin or glue chosen: PostScript on pages too
   bool overview = true;            // -nooverview: no overview of the pieces
   std::string path = "test.ps";    // the template's file; its name picks the format
+  // -maxpages: the most pages a template may take by its estimate (and ten
+  // times as many pieces); a larger one is refused before it is laid out.
+  int max_pages = 1000;
 };
 
 // Whether `a` and `b` are the same design, value for value.

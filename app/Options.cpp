@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "Console.h"
+
 namespace {
 
 struct NamedPaper {
@@ -26,17 +28,42 @@ std::string Lower(std::string text)
   return text;
 }
 
-// A length in mm, the whole text and nothing else; a decimal comma is read
-// as a point, as many users type it.
+// A length in mm, the whole text and nothing else, in decimals: a decimal
+// comma is read as a point, as many users type it, while the hexadecimal
+// that strtod would take (0x10 for 16) is no length anyone writes.
 bool ReadMillimetres(const std::string& given, double& value)
 {
   const std::string point = DecimalComma(given);
   const std::string& text = point.empty() ? given : point;
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) ||
+      text.find_first_of("xX") != std::string::npos)
     return false;
   char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
+  value = std::strtod(text.c_str(), &end) + 0.0; // -0 is 0
   return *end == '\0' && std::isfinite(value);
+}
+
+// A whole number of pages from 1 to kMostMaxPages, in decimal digits alone.
+bool ReadPageCount(const std::string& text, int& value)
+{
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const long count = std::strtol(text.c_str(), nullptr, 10);
+  if (count < 1 || count > kMostMaxPages)
+    return false;
+  value = static_cast<int>(count);
+  return true;
+}
+
+// `text` with each of its sides (of WIDTHxHEIGHT, or the whole) read as
+// ReadMillimetres reads it: the decimal comma as a point.
+std::string WithPoints(const std::string& text, bool paper)
+{
+  const size_t x = paper ? text.find_first_of("xX") : std::string::npos;
+  if (x != std::string::npos)
+    return WithPoints(text.substr(0, x), false) + text[x] + WithPoints(text.substr(x + 1), false);
+  const std::string point = DecimalComma(text);
+  return point.empty() ? text : point;
 }
 
 std::string Format(double value)
@@ -78,7 +105,7 @@ bool ReadPaper(const std::string& text, const std::string& option, SheetOptions&
   double width = 0, height = 0;
   if (x != std::string::npos && ReadMillimetres(name.substr(0, x), width) &&
       ReadMillimetres(name.substr(x + 1), height)) {
-    if (width >= 10 && height >= 10 && width <= 10000 && height <= 10000) {
+    if (width >= 10 && height >= 10 && width <= kLargestPaperSide && height <= kLargestPaperSide) {
       options.paper_name = Format(width) + "x" + Format(height) + " mm";
       options.paper_width = width;
       options.paper_height = height;
@@ -95,6 +122,18 @@ bool ReadPaper(const std::string& text, const std::string& option, SheetOptions&
 std::string PaperName(const SheetOptions& options)
 {
   return options.paper_name;
+}
+
+std::string OptionReading(const std::string& arg)
+{
+  const size_t equals = arg.find('=');
+  if (equals == std::string::npos)
+    return "";
+  const std::string name = arg.substr(0, equals), value = arg.substr(equals + 1);
+  if (name != "-paper" && name != "-margin" && name != "-glue" && name != "-gap")
+    return "";
+  const std::string read = WithPoints(value, name == "-paper");
+  return read == value ? "" : "[WARNING] \"" + arg + "\" is read as " + name + "=" + read;
 }
 
 bool ReadOption(const std::string& arg, Design& design, bool& noviewer, std::string& error)
@@ -147,6 +186,12 @@ bool ReadOption(const std::string& arg, Design& design, bool& noviewer, std::str
   }
   if (name == "-glue") {
     design.page_options_given |= length("the glue width", design.sheet.glue);
+    return true;
+  }
+  if (name == "-maxpages") {
+    if (!has_value || !ReadPageCount(value, design.max_pages))
+      error = Line(arg, ": the most pages must be a whole number from 1 to ", kMostMaxPages,
+                   ", such as -maxpages=5000");
     return true;
   }
   if (name == "-gap") {

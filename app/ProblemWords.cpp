@@ -1,8 +1,11 @@
 #include "ProblemWords.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "Console.h"
+#include "Figures.h"
+#include "MakeSheets.h"
 
 namespace {
 
@@ -27,6 +30,13 @@ std::string Steps(double steps)
   return steps < 1e15 ? Line(static_cast<long long>(steps)) : Line(steps);
 }
 
+// `value`, refused for lying outside `low` to `high`, with the digits that
+// tell it from the nearer of the two.
+std::string Beside(double value, double low, double high)
+{
+  return Figure(value, DistinctDigits(value, std::abs(value - low) < std::abs(value - high) ? low : high));
+}
+
 std::string Why(const StripProblem& p, Reader reader)
 {
   switch (p.fault) {
@@ -48,30 +58,80 @@ std::string Why(const StripProblem& p, Reader reader)
   case StripFault::kBothEndsPointed:
     return "at least one circumference must be above 0 cm";
   case StripFault::kHeightOutOfRange:
-    return Line("the height must be from ", p.low, " cm to ", p.high, " cm (h = ", p.h, " cm)");
+    return Line("the height must be from ", p.low, " cm to ", p.high, " cm (h = ", Beside(p.h, p.low, p.high),
+                " cm)");
   case StripFault::kCircumferenceOutOfRange:
     return Line("the circumference of the ", EndName(p.end), " end must be 0 cm or from ", p.low, " cm to ",
-                p.high, " cm (it is ", p.value, " cm)");
+                p.high, " cm (it is ", Beside(p.value, p.low, p.high), " cm)");
   case StripFault::kCutAngleOutOfRange:
-    return Line("the cut angle must lie between ", p.low, " and ", p.high, " deg (it is ", p.value, " deg)");
+    return Line("the cut angle must lie between ", p.low, " and ", p.high, " deg (it is ",
+                Beside(p.value, p.low, p.high), " deg)");
   case StripFault::kPointedEndConstantAngle:
     return Line("with a pointed end (r", p.end,
                 " = 0 cm) the cut never reaches the top; give both circumferences above 0 cm, or ",
                 reader == Reader::kPanel ? "tick Equidistant turns" : "use -equidistant");
   case StripFault::kTooManySteps:
-    return Line("at a cut angle of ", p.value, " deg the cut needs about ", Steps(p.steps),
-                " steps to reach the top, but at most ", p.budget, " are allowed; ", BudgetAdvice(p));
-  case StripFault::kGapTooWide:
-    return Line("a gap of ", p.value * 10,
-                " mm between turns leaves no strip, since the narrowest turn rises only ", p.rise * 10,
+    return Line("at a cut angle of ",
+                p.least_angle_digits > 0 ? Figure(p.value, DistinctDigits(p.value, p.least_angle))
+                                         : Figure(p.value),
+                " deg the cut needs about ", Steps(p.steps), " steps to reach the top, but at most ",
+                p.budget, " are allowed; ", BudgetAdvice(p));
+  case StripFault::kGapTooWide: {
+    // Where the console's six digits do not tell the two apart, the rise
+    // is rounded down, so that a gap below the figure is below the rise.
+    const int digits = DistinctDigits(p.value * 10, p.rise * 10);
+    return Line("a gap of ", Figure(p.value * 10, digits),
+                " mm between turns leaves no strip, since the narrowest turn rises only ",
+                digits > 6 ? FigureDown(p.rise * 10, digits) : Figure(p.rise * 10),
                 " mm; give a gap below that, or a steeper cut angle");
+  }
+  case StripFault::kOutOfMemory:
+    return Line("out of memory for its ", Steps(p.steps), " steps; ",
+                reader == Reader::kPanel ? "a steeper Cut angle or fewer Samples per turn"
+                                         : "a steeper cut angle or fewer samples per turn",
+                " makes a strip of fewer steps");
   }
   return "";
 }
 
+// A named paper with its size; a paper named by its size as it is.
 std::string PaperWords(const SheetOptions& options)
 {
-  return Line(options.paper_name, " (", options.paper_width, "x", options.paper_height, " mm)");
+  const std::string size = Line(options.paper_width, "x", options.paper_height, " mm");
+  return options.paper_name == size ? size : options.paper_name + " (" + size + ")";
+}
+
+// The paper as the -paper option gives it: a name, or WIDTHxHEIGHT.
+std::string PaperOption(const SheetOptions& options)
+{
+  const std::string mm = " mm";
+  const std::string& name = options.paper_name;
+  if (name.size() > mm.size() && name.compare(name.size() - mm.size(), mm.size(), mm) == 0)
+    return name.substr(0, name.size() - mm.size());
+  return name;
+}
+
+// Why paper is too small whatever the margin, both sides against what they
+// must exceed, and the paper turned when that would do.
+std::string SmallPaperWords(const SheetProblem& problem, const SheetOptions& options, Reader reader)
+{
+  const double width = options.paper_width, height = options.paper_height;
+  std::string words =
+      Line("the paper is too small for a template, even with no margin: it must be more than ",
+           FigureUp(problem.limit, DistinctDigits(problem.limit, width)), " mm wide and more than ",
+           FigureUp(problem.limit2, DistinctDigits(problem.limit2, height)), " mm high (it is ",
+           Figure(width, DistinctDigits(problem.limit, width)), " by ",
+           Figure(height, DistinctDigits(problem.limit2, height)), " mm)");
+  SheetOptions turned = options;
+  turned.paper_width = height;
+  turned.paper_height = width;
+  turned.margin = 0;
+  if (SheetOptionsProblem(turned).fault != SheetFault::kPaperTooSmall)
+    words += reader == Reader::kPanel
+                 ? Line("; turned, as ", ExactFigure(height), "x", ExactFigure(width), ", it is large enough")
+                 : Line("; turned, as -paper=", ExactFigure(height), "x", ExactFigure(width),
+                        ", it is large enough");
+  return words;
 }
 
 } // namespace
@@ -85,11 +145,11 @@ std::string ProblemWords(const SheetProblem& problem, const SheetOptions& option
 {
   const bool panel = reader == Reader::kPanel;
   const std::string paper =
-      panel ? "Paper " + options.paper_name + ": " : "-paper=" + options.paper_name + ": ";
-  const std::string margin =
-      panel ? Line("Margin ", options.margin, " mm: ") : Line("-margin=", options.margin, ": ");
-  const std::string glue =
-      panel ? Line("Glue flap ", options.glue, " mm: ") : Line("-glue=", options.glue, ": ");
+      panel ? "Paper " + options.paper_name + ": " : "-paper=" + PaperOption(options) + ": ";
+  const std::string margin = panel ? "Margin " + ExactFigure(options.margin) + " mm: "
+                                   : "-margin=" + ExactFigure(options.margin) + ": ";
+  const std::string glue = panel ? "Glue flap " + ExactFigure(options.glue) + " mm: "
+                                 : "-glue=" + ExactFigure(options.glue) + ": ";
   switch (problem.fault) {
   case SheetFault::kNone:
     return "";
@@ -99,16 +159,21 @@ std::string ProblemWords(const SheetProblem& problem, const SheetOptions& option
   case SheetFault::kMarginNegative:
     return margin + "the margin must be 0 mm or more";
   case SheetFault::kPaperTooSmall:
-    return Line(paper, "the paper is too small for a template; give paper at least ", problem.limit,
-                " mm wide and ", problem.limit2, " mm high");
+    return paper + SmallPaperWords(problem, options, reader);
   case SheetFault::kMarginTooWide:
+    // The limit is a whole number of mm below the true bound, which may be
+    // below 1 mm: then only no margin at all is sure to work.
     return Line(margin, "the margin leaves too little printable area on ", PaperWords(options),
-                " for pieces and the page texts; give a margin below ", problem.limit, " mm");
+                " for pieces and the page texts; ",
+                problem.limit >= 1 ? Line("give a margin below ", problem.limit, " mm")
+                : panel            ? std::string("give a margin of 0 mm")
+                                   : std::string("give -margin=0"));
   case SheetFault::kGlueNegative:
     return glue + "the glue width must be 0 mm or more";
   case SheetFault::kGlueTooWide:
     return Line(glue, "flaps that wide leave too little of ", PaperWords(options), " with a margin of ",
-                options.margin, " mm for pieces; give a glue width below ", problem.limit, " mm");
+                ExactFigure(options.margin), " mm for pieces; give a glue width below ", problem.limit,
+                " mm");
   }
   return "";
 }

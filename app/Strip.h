@@ -20,7 +20,8 @@ struct Strip {
 };
 
 // Builds and unrolls the strip of `design`. Pure: prints nothing and leaves
-// the normals to whoever shows the strip.
+// the normals to whoever shows the strip. A strip for which memory runs out
+// is refused (StripFault::kOutOfMemory), every matrix emptied.
 Strip MakeStrip(const Design& design);
 
 // The same into `strip`, replaced whole but for its normals, which are left

@@ -20,6 +20,7 @@
 #include "StripInputs.h"
 #include "SvgWriter.h"
 #include "TextBoxes.h"
+#include "TemplateBounds.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ std::string CommandLineNaming(const Design& design, const std::string& name)
     line += " -pieces";
   if (!design.overview)
     line += " -nooverview";
+  if (design.max_pages != Design().max_pages)
+    line += " -maxpages=" + std::to_string(design.max_pages);
   return line;
 }
 
@@ -185,6 +188,8 @@ std::string FactsLine(const Design& design, const Strip& strip)
 ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& written)
 {
   written = false;
+  if (const ConsoleLines refused = RefusedTemplate(design, strip); !refused.empty())
+    return refused; // too narrow to cut, or too large to lay out
   ConsoleLines lines;
   if (strip.Vuv.rows() == 0)
     return lines; // the builder has already said why there is no strip
@@ -193,15 +198,8 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
   if (format == TemplateFormat::kOnePage) {
     const CutoutOutcome outcome = WritePostScriptCutout(path, strip.Vuv, strip.outline, lines);
     written = outcome == CutoutOutcome::kWritten;
-    if (outcome == CutoutOutcome::kDoesNotFit) {
-      // The way out: the same strip on pages.
-      SheetOptions a4;
-      Sheets sheets;
-      MakeSheets(strip.V, strip.Vuv, strip.outline, design.strip.h,
-                 StripGap(design.strip.h, design.strip.gap), a4, sheets);
-      lines.push_back("[INFO] This strip needs " + Plural(static_cast<int>(sheets.pages.size()), "page") +
-                      " of A4: add -pieces, or write a .pdf, .svg or .dxf file");
-    }
+    if (outcome == CutoutOutcome::kDoesNotFit)
+      lines.push_back(WayOutLine(design, strip)); // the way out: the same strip on pages
     return lines;
   }
 

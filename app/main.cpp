@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "OutOfMemory.h"
 #include "ProblemWords.h"
 #include "Strip.h"
 #include "Template.h"
@@ -9,13 +10,14 @@
 
 namespace {
 
-// Writes the template of `design` unless an option was refused.
+// Writes the template of `design` unless an option was refused; a template
+// too large for the memory there is says so and the run goes on.
 void WriteStartTemplate(const CommandLineRun& run, const Strip& strip)
 {
   if (run.refused)
     return;
   bool written = false;
-  Print(WriteTemplate(run.design, strip, written));
+  Print(WriteTemplateWithinMemory(run.design, strip, written));
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "Pi.h"
 #include "PieceMarks.h"
 #include "ProblemWords.h"
+#include "SheetEstimate.h"
 #include "StripCuts.h"
 #include "Window.h"
 #include "per_corner_normals.h"
@@ -164,6 +165,20 @@ void SheetsOnly(benchmark::State& state, double cut_angle)
   state.SetItemsProcessed(state.iterations() * Steps(s));
 }
 
+// The estimate of the pages, which decides before any layout whether the
+// template is laid out at all.
+void EstimateOnly(benchmark::State& state, double cut_angle)
+{
+  const Mesh s = Build(cut_angle);
+  SheetOptions options;
+  SheetEstimate estimate;
+  for (auto _ : state) {
+    EstimateSheets(s.Vuv, s.outline, options, estimate);
+    benchmark::DoNotOptimize(estimate.pages);
+  }
+  state.SetItemsProcessed(state.iterations() * Steps(s));
+}
+
 // The fewest pieces that cuts across the strip allow: each as long as fits.
 int FewestPieces(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
                  double h, const SheetOptions& options)
@@ -233,6 +248,8 @@ void Register()
     benchmark::RegisterBenchmark(("KeyRebuild/" + name).c_str(), KeyRebuild, size.cut_angle)->Unit(unit);
     if (name == "1e4" || name == "1e5")
       benchmark::RegisterBenchmark(("Sheets/" + name).c_str(), SheetsOnly, size.cut_angle)->Unit(unit);
+    if (name == "1e4" || name == "1e5" || name == "1e6")
+      benchmark::RegisterBenchmark(("Estimate/" + name).c_str(), EstimateOnly, size.cut_angle)->Unit(unit);
     if (name == "default" || name == "key_min")
       benchmark::RegisterBenchmark(("ScanUnwarp/" + name).c_str(), Unwarp<StraightforwardUnwarp>,
                                    size.cut_angle)
@@ -352,6 +369,14 @@ void PrintGoals(const std::map<std::string, double>& t, double peak)
   const double steps5 = Steps(Build(Sizes()[3].cut_angle));
   goals.push_back({"linear: sheets time at 1e5 / at 1e4, per 10x steps",
                    ratio("Sheets/1e5", "Sheets/1e4") * (10 * steps4 / steps5), 12, true});
+  const auto time_of = [&](const std::string& name) {
+    const auto found = t.find(name);
+    return found == t.end() ? NAN : found->second;
+  };
+  goals.push_back({"estimate / (build + unwarp) at 1e6",
+                   time_of("Estimate/1e6") / (time_of("Build/1e6") + time_of("Unwarp/1e6")), 1, true});
+  goals.push_back({"linear: estimate time per step, 1e6 / 1e4",
+                   per_step("Estimate/1e6", steps6) / per_step("Estimate/1e4", steps4), 1.2, true});
   std::printf("\n%-55s %12s %8s  %s\n", "goal", "measured", "limit", "met");
   for (const Goal& g : goals) {
     const bool met = g.at_most ? g.measured <= g.limit : g.measured >= g.limit;

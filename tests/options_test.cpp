@@ -76,4 +76,48 @@ TEST(Options, LengthsAndFlagsChangeTheState)
   EXPECT_FALSE(fresh.pieces || fresh.page_options_given);
 }
 
+TEST(Options, MaxpagesAndHowAValueWasRead)
+{
+  Design design;
+  bool noviewer = false;
+  std::string error;
+  EXPECT_TRUE(ReadOption("-maxpages=5000", design, noviewer, error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(design.max_pages, 5000);
+  EXPECT_FALSE(design.page_options_given); // the one-page cutout stays one page
+  EXPECT_TRUE(ReadOption("-maxpages=100001", design, noviewer, error));
+  EXPECT_NE(error, "");
+  EXPECT_EQ(design.max_pages, 5000);
+
+  const struct {
+    const char* arg;
+    const char* warning;
+  } cases[] = {
+      {"-margin=1,5", "[WARNING] \"-margin=1,5\" is read as -margin=1.5"},
+      {"-paper=215,9X279,4", "[WARNING] \"-paper=215,9X279,4\" is read as -paper=215.9X279.4"},
+      {"-paper=215,9x279", "[WARNING] \"-paper=215,9x279\" is read as -paper=215.9x279"},
+      {"-margin=1.5", ""},
+      {"-margin=1,5,5", ""}, // refused, not read otherwise
+      {"-pieces", ""},
+      {"-maxpages=1,5", ""},
+      {"-paperr=1,5", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OptionReading(c.arg), c.warning) << c.arg;
+
+  // Hexadecimal, which strtod would take, is no length.
+  SheetOptions options;
+  EXPECT_FALSE(ReadPaper("0x100x200", "-paper", options, error));
+  double before = design.sheet.margin;
+  error.clear();
+  EXPECT_TRUE(ReadOption("-margin=0x10", design, noviewer, error));
+  EXPECT_NE(error, "");
+  EXPECT_EQ(design.sheet.margin, before);
+  // -0 is 0.
+  error.clear();
+  EXPECT_TRUE(ReadOption("-gap=-0", design, noviewer, error));
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(std::signbit(design.strip.gap));
+}
+
 } // namespace

@@ -103,6 +103,24 @@ TEST_F(Program, DecimalCommaIsReadAsAPoint)
   }
 }
 
+TEST_F(Program, AHexadecimalNumberKeepsItsValueAndIsSaid)
+{
+  // atof reads 0x10 as 16, as it has since C99; few would mean it.
+  const Outcome hex = Start({"0x12", "0X9", "5", "0x2D", "hex.ps"});
+  EXPECT_EQ(hex.lines, (std::vector<std::string>{"[WARNING] \"0x12\" is read as the hexadecimal number 18",
+                                                 "[WARNING] \"0X9\" is read as the hexadecimal number 9",
+                                                 "[WARNING] \"0x2D\" is read as the hexadecimal number 45"}));
+  ASSERT_TRUE(Start({"18", "9", "5", "45", "decimal.ps"}).lines.empty());
+  EXPECT_EQ(Read("hex.ps"), Read("decimal.ps"));
+  // Only its leading number, with the warning that says so.
+  const Outcome part = Start({"0x12g", "9", "5", "45", "part.ps"});
+  ASSERT_FALSE(part.lines.empty());
+  EXPECT_EQ(part.lines[0], "[WARNING] \"0x12g\" is not a number; it is taken as 18");
+  const Outcome bare = Start({"0x", "9", "5", "45", "bare.ps"});
+  ASSERT_FALSE(bare.lines.empty());
+  EXPECT_EQ(bare.lines[0], "[WARNING] \"0x\" is not a number; it is taken as 0");
+}
+
 TEST_F(Program, FlagsAfterTheFiveArguments)
 {
   const Outcome run =
@@ -158,6 +176,15 @@ TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
        "[ERROR] Cannot build the strip: the height must be from 0.001 cm to 100000 cm (h = 9.99989e-321 cm)"},
       {{"18", "9", "0", "45", "out.ps"},
        "[ERROR] Cannot build the strip: the height must be above 0 cm (h = 0 cm)"},
+      // With the digits that tell the value from its limit.
+      {{"18", "9", "100000.0000001", "45", "out.ps"},
+       "[ERROR] Cannot build the strip: the height must be from 0.001 cm to 100000 cm (h = 100000.0000001 "
+       "cm)"},
+      {{"18", "9", "5", "90.0000001", "out.ps"},
+       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 90.0000001 deg)"},
+      {{"100000.000001", "9", "5", "45", "out.ps"},
+       "[ERROR] Cannot build the strip: the circumference of the bottom end must be 0 cm or from 0.001 cm to "
+       "100000 cm (it is 100000.000001 cm)"},
       {{"18", "9", "nan", "45", "out.ps"},
        "[ERROR] Cannot build the strip: the height must be a finite number (h = nan cm)"},
       {{"18", "9", "5", "0.0001", "out.ps"},

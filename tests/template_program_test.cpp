@@ -2,6 +2,7 @@
 // format follows the name, the console says what was written, and every
 // error leaves no file.
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -210,8 +211,23 @@ TEST_F(Program, TheWayOutNamesThePagesThePdfHas)
   const Written written = ReadReport(pdf.lines, "big.pdf");
   const Outcome page = Start({"300", "9", "5", "45", "big.ps", "-noviewer"});
   ASSERT_EQ(page.lines.size(), 2u);
-  EXPECT_EQ(page.lines[1], "[INFO] This strip needs " + std::to_string(written.pages) +
-                               " pages of A4: add -pieces, or write a .pdf, .svg or .dxf file");
+  // The estimate, never a layout: the same count a PDF's refusal gives,
+  // within the estimate's factor of the pages the PDF has.
+  const std::string head = "[INFO] This strip needs about ";
+  ASSERT_EQ(page.lines[1].rfind(head, 0), 0u) << page.lines[1];
+  const int pages = std::atoi(page.lines[1].c_str() + head.size());
+  EXPECT_EQ(page.lines[1],
+            head + std::to_string(pages) + " pages of A4: add -pieces, or write a .pdf, .svg or .dxf file");
+  EXPECT_GE(pages, written.pages / 2.5);
+  EXPECT_LE(pages, written.pages * 2.5);
+  const Outcome refused = Start({"300", "9", "5", "45", "big.pdf", "-noviewer", "-maxpages=1"});
+  ASSERT_EQ(refused.lines.size(), 1u);
+  EXPECT_EQ(refused.lines[0].rfind(
+                "[ERROR] Cannot write the template to \"big.pdf\": the template would take about " +
+                    std::to_string(pages) + " pages of A4",
+                0),
+            0u)
+      << refused.lines[0];
   EXPECT_FALSE(Exists("big.ps"));
 }
 

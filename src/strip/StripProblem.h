@@ -18,6 +18,7 @@ enum class StripFault {
   kPointedEndConstantAngle, // end: the pointed one
   kTooManySteps,            // value: the cut angle in degrees; steps, budget; the advice
   kGapTooWide,              // value: the gap in cm; rise
+  kOutOfMemory,             // steps: about as many as the strip needed
 };
 
 struct StripProblem {
