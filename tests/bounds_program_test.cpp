@@ -81,8 +81,8 @@ TEST_F(Bounds, AroundAThousandPagesAndWhatMaxpagesLifts)
   // The same cylinder a little smaller and a little larger: a thousand pages
   // lie between them by the estimate. One file name for all, since the
   // design line on every page names it and takes room from the pieces.
-  const std::vector<std::string> under = {"655", "655", "655", "89"};
-  const std::vector<std::string> over = {"660", "660", "660", "89"};
+  const std::vector<std::string> under = {"650", "650", "650", "89"};
+  const std::vector<std::string> over = {"655", "655", "655", "89"};
   const auto with = [](std::vector<std::string> cone, const std::vector<std::string>& rest) {
     cone.insert(cone.end(), rest.begin(), rest.end());
     return cone;

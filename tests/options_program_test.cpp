@@ -92,11 +92,11 @@ TEST_F(Program, MessagesSayWhatIsTrue)
       {{"-paper=80x50"},
        "[ERROR] -paper=80x50: the paper is too small for a template, even with no margin: it must be more "
        "than 80 "
-       "mm wide and more than 41.625 mm high (it is 80 by 50 mm)"},
+       "mm wide and more than 45.5 mm high (it is 80 by 50 mm)"},
       {{"-paper=50x100"},
        "[ERROR] -paper=50x100: the paper is too small for a template, even with no margin: it must be more "
        "than 80 "
-       "mm wide and more than 41.625 mm high (it is 50 by 100 mm); turned, as -paper=100x50, it is large "
+       "mm wide and more than 45.5 mm high (it is 50 by 100 mm); turned, as -paper=100x50, it is large "
        "enough"},
       // Six digits made both 41.7351.
       {{"-gap=41.7350999"},

@@ -186,9 +186,8 @@ TEST_F(Program, OptionsThatPassTheirCheckAreLaidOut)
     std::string line;
   } cases[] = {
       {{"18", "9", "5", "45", "a.pdf", "-paper=100x45", "-margin=0"},
-       "[ERROR] -paper=100x45 mm: the paper is too small for a template; give paper at least 80 mm wide and "
-       "45.5 mm "
-       "high"},
+       "[ERROR] -paper=100x45: the paper is too small for a template, even with no margin: it must be more "
+       "than 80 mm wide and more than 45.5 mm high (it is 100 by 45 mm)"},
       {{"18", "9", "5", "45", "a.pdf", "-paper=297x210", "-margin=84"}, "[ERROR] -margin=84: "},
       {{"18", "9", "5", "45", std::string(250, 'l') + ".pdf"}, "Wrote "},
       {{"18", "9", "5", "45", "a.svg", "-paper=120x47", "-margin=0"}, "Wrote a.svg: "},
