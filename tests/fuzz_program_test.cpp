@@ -123,7 +123,8 @@ public:
   std::string File()
   {
     return Pick<std::string>({"f.ps", "f.pdf", "f.svg", "f.dxf", "F.PDF", "f.eps", "f.Svg", "missing/f.pdf",
-                              "c\xc3\xb4ne.pdf", "\xff.svg", "a b.dxf", "%%p^J.dxf", "-equidistant", ".ps"});
+                              "c\xc3\xb4ne.pdf", "\xff.svg", "a b.dxf", "%%p^J.dxf", "-equidistant", ".ps",
+                              std::string(250, 'n') + ".pdf", std::string(120, '\xc3') + ".svg"});
   }
 
   std::string Option()
@@ -133,11 +134,12 @@ public:
                                                 "x", "", "-", "=", "-paper=", "-Paper=a4"});
     if (name == "-paper")
       return name + "=" +
-             Pick<std::string>({"a4", "A3", "a5", "letter", "LEGAL", "305x305", "420X297", "80x50", "0x100",
-                                "b9", "", "215,9x279,4", "1e3x1e3", "nanxnan", "10000x10001", "x", "a4 "});
+             Pick<std::string>({"a4",          "A3",    "a5",  "letter", "LEGAL",       "305x305", "420X297",
+                                "80x50",       "0x100", "b9",  "",       "215,9x279,4", "1e3x1e3", "nanxnan",
+                                "10000x10001", "x",     "a4 ", "100x45", "297x210",     "120x47"});
     if (name == "-margin" || name == "-glue" || name == "-gap")
       return name + (Chance(0.1) ? "" : "=") +
-             (Chance(0.2) ? Odd() : Number(Pick<double>({0, 0.5, 1, 2.5, 5, 10, 12.5, 50, 200})));
+             (Chance(0.2) ? Odd() : Number(Pick<double>({0, 0.5, 1, 2.5, 5, 10, 12.5, 50, 84, 200})));
     if (name == "-maxpages")
       return name + "=" +
              Pick<std::string>({"1", "5", "1000", "100000", "100001", "0", "-1", "1e3", "0x10", ""});
