@@ -14,13 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "ConePicture.h"
-#include "FlatPicture.h"
 #include "Pelvanor.h"
 #include "Pi.h"
-#include "PiecePicture.h"
 #include "PolygonClipping.h"
 #include "SheetGeometry.h"
+#include "StripPicture.h"
 
 namespace {
 
@@ -37,7 +35,9 @@ PictureImage CellPicture(int columns, int rows, int cell)
     for (int x = 0; x < p.width; ++x) {
       std::uint8_t* t = &p.rgba[4 * (static_cast<size_t>(y) * p.width + x)];
       const int column = x / cell, row = y / cell;
-      t[0] = static_cast<std::uint8_t>(20 + 29 * column);
+      // Neighbouring columns far apart in red, so that a place off by a
+      // little shows by their borders.
+      t[0] = static_cast<std::uint8_t>((37 + 97 * column) % 256);
       t[1] = static_cast<std::uint8_t>(30 + 61 * row);
       t[2] = static_cast<std::uint8_t>(250 - 13 * column - 17 * row);
       t[3] = 255;
@@ -204,6 +204,24 @@ int LastLaidOutRung(const Built& b)
   return last;
 }
 
+// The colour of an opaque `picture` at (u, v), blended from its four
+// nearest texels: across its left and right edges, which meet round the
+// cone, and across its top and bottom when tiled.
+Eigen::Vector4d Blended(const PictureImage& picture, bool tiled, const Eigen::Vector2d& uv)
+{
+  const double x = uv.x() * picture.width - 0.5, y = (1 - uv.y()) * picture.height - 0.5;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const double fx = x - x0, fy = y - y0;
+  const auto texel = [&](int i, int j) {
+    i = (i % picture.width + picture.width) % picture.width;
+    j = tiled ? (j % picture.height + picture.height) % picture.height : std::clamp(j, 0, picture.height - 1);
+    const std::uint8_t* t = &picture.rgba[4 * (static_cast<size_t>(j) * picture.width + i)];
+    return Eigen::Vector4d(t[0], t[1], t[2], t[3]);
+  };
+  return (1 - fy) * ((1 - fx) * texel(x0, y0) + fx * texel(x0 + 1, y0)) +
+         fy * ((1 - fx) * texel(x0, y0 + 1) + fx * texel(x0 + 1, y0 + 1));
+}
+
 // The rungs of the pieces the checks cut: the start of the strip, its
 // middle and its end (as far as it is laid out), each at most `most` rungs
 // long.
@@ -279,17 +297,33 @@ TEST_P(PictureOnCone, PrintedColourIsThePicturesColourAtThePointsPlaceOnTheCone)
 
   std::mt19937 random(16);
   std::printf("seed 16\n");
-  int checked = 0, bleed_checked = 0, overlaps = 0;
+  int checked = 0, blended_checked = 0, bleed_checked = 0, overlaps = 0;
+  // One raster for every piece, as a writer keeps it: nothing of one piece
+  // may show in the next.
+  PieceRaster raster;
   for (const Eigen::Vector2i& rungs : Spans(b, kMostRungs)) {
     Eigen::MatrixX2d strip_outline, outline;
     StripPolygon(b.rims, rungs(0), rungs(1), strip_outline);
     MoveRigid(strip_outline, placement, outline);
     const Eigen::Vector2i faces = RungFaces(rungs);
-    PieceRaster raster;
     RenderPiecePicture(flat, picture, faces, outline, placement, kDotsPerMm, kPictureBleed, raster);
     ASSERT_GT(raster.width, 0);
     ASSERT_EQ(raster.rgba.size(), 4 * static_cast<size_t>(raster.width) * raster.height);
     EXPECT_DOUBLE_EQ(raster.pixel_size, 1 / kDotsPerMm);
+
+    // A picture not known to be opaque is sampled pixel by pixel with its
+    // colours weighed by alpha: the same raster, to the rounding of
+    // blending in whole bytes.
+    if (rungs(0) == 0) {
+      PictureImage unsure = picture;
+      unsure.opaque = false;
+      PieceRaster slow;
+      RenderPiecePicture(flat, unsure, faces, outline, placement, kDotsPerMm, kPictureBleed, slow);
+      ASSERT_EQ(slow.rgba.size(), raster.rgba.size());
+      ASSERT_EQ(slow.top_left, raster.top_left);
+      for (size_t k = 0; k < raster.rgba.size(); ++k)
+        ASSERT_NEAR(slow.rgba[k], raster.rgba[k], 3) << c.name << ": byte " << k;
+    }
 
     // Colours at pixel centres that lie on the piece, against the colour at
     // the same point of the wound strip.
@@ -318,8 +352,17 @@ TEST_P(PictureOnCone, PrintedColourIsThePicturesColourAtThePointsPlaceOnTheCone)
       if (radius > 0.2) {
         EXPECT_LT(RoundDistance(found.x(), expected.x()), 1e-4) << c.name << " at " << p.transpose();
       }
+      // Everywhere the colour blended from the texels around the point's
+      // place, to the rounding of blending in whole bytes (a 256th of a
+      // texel, a unit a blend): a place off by a thousandth of a turn shows
+      // as six units by the cells' borders.
+      const Eigen::Vector4d blended = Blended(picture, c.fit == PictureFit::kTile, expected);
+      for (int k = 0; k < 4; ++k)
+        ASSERT_NEAR(RasterAt(raster, i, j)[k], blended(k), 3)
+            << c.name << ": pixel (" << i << ", " << j << ") u " << expected.x() << " v " << expected.y();
+      ++blended_checked;
       // Colours away from the cells' borders, where the four texels blended
-      // are of one cell.
+      // are of one cell, exactly.
       const double margin = 0.25;
       const bool stretched_edge = c.fit == PictureFit::kStretch && (expected.y() <= 0 || expected.y() >= 1);
       if (OffWhole(expected.x() * c.columns) < margin ||
@@ -391,6 +434,7 @@ TEST_P(PictureOnCone, PrintedColourIsThePicturesColourAtThePointsPlaceOnTheCone)
   }
   // Enough samples fell away from the borders to mean something.
   EXPECT_GT(checked, 600) << c.name;
+  EXPECT_GT(blended_checked, checked) << c.name;
   EXPECT_GT(bleed_checked, 100) << c.name;
 }
 
@@ -603,14 +647,31 @@ TEST(SamplePicture, BlendsAcrossTheEdgesThatMeet)
       {&tiled, 0.25, 1.0, 128, 0, 0},         // the bottom row meets the top of the copy above
       {&tiled, 0.75, -1.0, 128, 128, 255},
   };
-  for (const auto& c : cases) {
-    std::uint8_t out[4];
-    SamplePicture(p, *c.cone, Eigen::Vector2d(c.U, c.W), out);
-    EXPECT_EQ(out[0], c.r) << c.U << ", " << c.W;
-    EXPECT_EQ(out[1], c.g) << c.U << ", " << c.W;
-    EXPECT_EQ(out[2], c.b) << c.U << ", " << c.W;
-    EXPECT_EQ(out[3], 255);
+  // Known opaque, it is blended in whole bytes, to 1/256 of a texel.
+  for (bool opaque : {false, true}) {
+    p.opaque = opaque;
+    const int slack = opaque ? 1 : 0;
+    for (const auto& c : cases) {
+      std::uint8_t out[4];
+      SamplePicture(p, *c.cone, Eigen::Vector2d(c.U, c.W), out);
+      EXPECT_NEAR(out[0], c.r, slack) << c.U << ", " << c.W << (opaque ? ", opaque" : "");
+      EXPECT_NEAR(out[1], c.g, slack) << c.U << ", " << c.W << (opaque ? ", opaque" : "");
+      EXPECT_NEAR(out[2], c.b, slack) << c.U << ", " << c.W << (opaque ? ", opaque" : "");
+      EXPECT_EQ(out[3], 255);
+    }
   }
+
+  // A transparent texel lends no colour: halfway between an opaque red
+  // and a transparent green is red, half covered.
+  PictureImage a;
+  a.width = a.source_width = 2;
+  a.height = a.source_height = 1;
+  a.rgba = {255, 0, 0, 255, 0, 255, 0, 0};
+  std::uint8_t out[4];
+  SamplePicture(a, stretched, Eigen::Vector2d(0.5, 0.5), out);
+  EXPECT_EQ(out[0], 255);
+  EXPECT_EQ(out[1], 0);
+  EXPECT_EQ(out[3], 128);
 }
 
 } // namespace

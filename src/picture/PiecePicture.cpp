@@ -77,12 +77,12 @@ inline std::uint8_t Byte(float x)
 }
 
 // Two texels' red and blue (or green and alpha) bytes, each in the low
-// byte of a 16-bit lane, blended by `f` of 256 toward the second: the
-// weighted bytes of one lane add up to at most 255 * 256, so no lane
-// spills into the next.
+// byte of a 16-bit lane, blended by `f` of 256 toward the second and
+// rounded: the weighted bytes of one lane and the half for rounding add up
+// to at most 255 * 256 + 128, so no lane spills into the next.
 inline std::uint32_t BlendLanes(std::uint32_t a, std::uint32_t b, std::uint32_t f)
 {
-  return ((a * (256 - f) + b * f) >> 8) & 0x00FF00FFu;
+  return ((a * (256 - f) + b * f + 0x00800080u) >> 8) & 0x00FF00FFu;
 }
 
 inline std::uint32_t BlendTexels(std::uint32_t a, std::uint32_t b, std::uint32_t f)
@@ -274,11 +274,26 @@ void FillPolygons(const std::vector<Eigen::MatrixX2d>& polygons, int width, int 
 // runs of pixels that step through the picture by whole additions.
 constexpr double kFixedOne = 4294967296.0;
 
-// Pixels a run steps through the picture linearly between exact places.
-// U is not linear along a row of a face (the angle of a ratio of linear
-// positions), but over 16 pixels of a row that crosses a whole face, the
-// most it bends, its chord strays by less than a millionth of a turn.
-constexpr int kRunPixels = 16;
+// How far a run of pixels that steps through the picture linearly between
+// exact places may stray from them, mm on the cone. U is not linear along
+// a row of a face: it is the angle of a ratio of linear positions, which
+// bends most near the axis. Over a run of length L at radius r its chord
+// strays by about L^2 / (8 r) round the cone, so runs are kept as short as
+// that allows: at 300 dpi, 11 pixels at 3 cm from the axis, one pixel
+// (every place exact) at a pointed end.
+constexpr double kRunStray = 0.005;
+
+// Runs never take more pixels than this, where the pixel work beyond the
+// exact places stops paying.
+constexpr int kMostRunPixels = 16;
+
+// The pixels of a run over a face whose corners come no nearer the axis
+// than `radius` (mm), at `dots_per_mm`.
+int RunPixels(double radius, double dots_per_mm)
+{
+  const double length = std::sqrt(8 * std::max(radius, 0.0) * kRunStray); // mm
+  return std::clamp(static_cast<int>(length * dots_per_mm), 1, kMostRunPixels);
+}
 
 // Whether face `map`'s pixels may be sampled by fixed-point runs: an
 // opaque picture, and the face's U (within `u_low`, `u_high`) and, tiled,
@@ -327,7 +342,7 @@ inline std::uint32_t SampleFixed(const Texels& t, std::int64_t xs, std::int64_t 
 // Scans face `f` (corners `c` in raster coordinates) over the raster: each
 // pixel inside the grown outline whose centre lies in the face shows the
 // picture there and remembers the face.
-void ScanFace(const Eigen::Vector2d c[3], const FaceMap& map, bool runs, int f, const Texels& texels,
+void ScanFace(const Eigen::Vector2d c[3], const FaceMap& map, int run_pixels, int f, const Texels& texels,
               int width, int height, std::vector<int>& state, std::uint8_t* rgba)
 {
   const double top = std::min({c[0].y(), c[1].y(), c[2].y()});
@@ -356,11 +371,11 @@ void ScanFace(const Eigen::Vector2d c[3], const FaceMap& map, bool runs, int f, 
       continue;
     int* row = state.data() + static_cast<size_t>(y) * width;
     std::uint8_t* out = rgba + 4 * static_cast<size_t>(y) * width;
-    if (runs) {
+    if (run_pixels > 0) {
       // Exact at every run's ends, whole additions between.
       const double row_step = -map.dw.x() * texels.height * kFixedOne;
-      for (int r0 = x0; r0 <= x1; r0 += kRunPixels) {
-        const int r1 = std::min(r0 + kRunPixels, x1 + 1);
+      for (int r0 = x0; r0 <= x1; r0 += run_pixels) {
+        const int r1 = std::min(r0 + run_pixels, x1 + 1);
         const Eigen::Vector2d a = MapAt(map, r0, y), b = MapAt(map, r1, y);
         std::int64_t xs = FixedX(texels, a.x());
         const std::int64_t dxs = (FixedX(texels, b.x()) - xs) / (r1 - r0);
@@ -461,7 +476,12 @@ void RenderPiecePicture(const FlatPicture& flat, const PictureImage& picture, co
                         double bleed, PieceRaster& raster)
 {
   assert(WholePicture(picture) && dots_per_mm > 0 && bleed >= 0);
-  raster = PieceRaster();
+  // The pixels' storage is kept: a writer renders piece after piece into
+  // one raster, and fresh memory for each would cost more than its filling.
+  raster.width = raster.height = 0;
+  raster.top_left.setZero();
+  raster.rgba.clear();
+  raster.bleed.clear();
   raster.pixel_size = 1 / dots_per_mm;
   if (outline.rows() < 3)
     return;
@@ -560,7 +580,10 @@ void RenderPiecePicture(const FlatPicture& flat, const PictureImage& picture, co
     }
     const bool runs =
         RunsFit(texels, u_low, u_high, std::min({w[0], w[1], w[2]}), std::max({w[0], w[1], w[2]}));
-    ScanFace(c, map, runs, f, texels, width, height, state, raster.rgba.data());
+    const double radius = 10 * std::sqrt(std::min({x(0) * x(0) + z(0) * z(0), x(1) * x(1) + z(1) * z(1),
+                                                   x(2) * x(2) + z(2) * z(2)}));
+    ScanFace(c, map, runs ? RunPixels(radius, dots_per_mm) : 0, f, texels, width, height, state,
+             raster.rgba.data());
   }
   FillBleed(maps, first, texels, width, height, state, raster.rgba.data());
 }

@@ -47,7 +47,8 @@ struct PieceRaster {
 // outline's frame (the identity when the outline lies on the flat strip
 // itself, a piece's motion onto its page when it lies there); `dots_per_mm`
 // above 0; `bleed` (mm, at least 0).
-// Output: `raster`, replaced whole, covering the outline grown by `bleed`:
+// Output: `raster`, replaced whole (in the storage it has), covering the
+// outline grown by `bleed`:
 // inside the grown outline each pixel shows the picture's colour at the
 // place on the cone of the pixel's centre, sampled between its four
 // nearest texels; the faces cover what lies on the piece, and the bleed
