@@ -1,9 +1,13 @@
 #include "PictureFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <sys/stat.h>
@@ -11,6 +15,7 @@
 
 #include "Console.h"
 #include "PictureResample.h"
+#include "StripInputs.h"
 
 namespace {
 
@@ -177,6 +182,47 @@ bool BeginsLikeAnImage(const std::vector<std::uint8_t>& bytes)
          (n < sizeof jpeg && std::memcmp(bytes.data(), jpeg, n) == 0);
 }
 
+// libjpeg's error manager, with where to jump back to when it fails: its
+// own default ends the process.
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+};
+
+[[noreturn]] void JpegFails(j_common_ptr jpeg)
+{
+  std::longjmp(reinterpret_cast<JpegErrors*>(jpeg->err)->back, 1);
+}
+
+// Where libjpeg writes: a block at a time onto the end of `bytes`.
+struct JpegDestination {
+  jpeg_destination_mgr manager;
+  std::vector<std::uint8_t>* bytes = nullptr;
+  std::vector<std::uint8_t> block;
+};
+
+void StartJpegBlock(j_compress_ptr jpeg)
+{
+  auto* d = static_cast<JpegDestination*>(jpeg->client_data);
+  d->manager.next_output_byte = d->block.data();
+  d->manager.free_in_buffer = d->block.size();
+}
+
+boolean JpegBlockFull(j_compress_ptr jpeg)
+{
+  auto* d = static_cast<JpegDestination*>(jpeg->client_data);
+  d->bytes->insert(d->bytes->end(), d->block.begin(), d->block.end());
+  StartJpegBlock(jpeg);
+  return TRUE;
+}
+
+void EndJpeg(j_compress_ptr jpeg)
+{
+  auto* d = static_cast<JpegDestination*>(jpeg->client_data);
+  const size_t used = d->block.size() - d->manager.free_in_buffer;
+  d->bytes->insert(d->bytes->end(), d->block.begin(), d->block.begin() + static_cast<long>(used));
+}
+
 void AppendBytes(void* context, void* data, int size)
 {
   auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
@@ -218,8 +264,9 @@ PictureProblem LoadPicture(const std::string& path, const StripShape& shape, Pic
     return Problem(PictureFault::kUndecodable, path,
                    structure == Structure::kMalformed ? "its layout is damaged" : stbi_failure_reason());
 
+  // A design whose strip does not build has no surface to size it for.
   int need_width = w, need_height = h;
-  if (dots_per_mm > 0)
+  if (dots_per_mm > 0 && !StripShapeProblem(shape))
     PicturePixelsNeeded(shape, MakeConePicture(shape, fit, w, h), dots_per_mm, need_width, need_height);
   int to_width, to_height;
   ShrunkSize(w, h, need_width, need_height, to_width, to_height);
@@ -294,11 +341,45 @@ bool EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& rgba, in
   bytes.clear();
   if (width <= 0 || height <= 0 || rgba.size() != 4 * static_cast<size_t>(width) * height)
     return false;
-  std::vector<std::uint8_t> rgb(3 * static_cast<size_t>(width) * height);
-  for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
-    const unsigned a = rgba[4 * i + 3];
-    for (int c = 0; c < 3; ++c)
-      rgb[3 * i + c] = static_cast<std::uint8_t>((rgba[4 * i + c] * a + 255 * (255 - a) + 127) / 255);
+  // Everything with a destructor exists before the jump back is set, and
+  // nothing libjpeg changes of it is read once it has jumped.
+  std::vector<JSAMPLE> row(3 * static_cast<size_t>(width));
+  JpegDestination destination;
+  destination.bytes = &bytes;
+  destination.block.resize(1 << 16);
+  destination.manager.init_destination = StartJpegBlock;
+  destination.manager.empty_output_buffer = JpegBlockFull;
+  destination.manager.term_destination = EndJpeg;
+  jpeg_compress_struct jpeg;
+  JpegErrors errors;
+  jpeg.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = JpegFails;
+  if (setjmp(errors.back)) {
+    jpeg_destroy_compress(&jpeg);
+    bytes.clear();
+    return false;
   }
-  return stbi_write_jpg_to_func(AppendBytes, &bytes, width, height, 3, rgb.data(), quality) != 0;
+  jpeg_create_compress(&jpeg);
+  jpeg.client_data = &destination;
+  jpeg.dest = &destination.manager;
+  jpeg.image_width = static_cast<JDIMENSION>(width);
+  jpeg.image_height = static_cast<JDIMENSION>(height);
+  jpeg.input_components = 3;
+  jpeg.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&jpeg);
+  jpeg_set_quality(&jpeg, std::clamp(quality, 1, 100), TRUE);
+  jpeg_start_compress(&jpeg, TRUE);
+  while (jpeg.next_scanline < jpeg.image_height) {
+    const std::uint8_t* p = rgba.data() + 4 * static_cast<size_t>(jpeg.next_scanline) * width;
+    for (int x = 0; x < width; ++x) {
+      const unsigned a = p[4 * x + 3];
+      for (int c = 0; c < 3; ++c)
+        row[3 * x + c] = static_cast<JSAMPLE>((p[4 * x + c] * a + 255 * (255 - a) + 127) / 255);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&jpeg, rows, 1);
+  }
+  jpeg_finish_compress(&jpeg);
+  jpeg_destroy_compress(&jpeg);
+  return true;
 }

@@ -43,9 +43,10 @@ struct PictureProblem {
 };
 
 // Reads the PNG or JPEG at `path` into `picture` (RGBA8, top row first),
-// shrunk once by a box filter to what the cone of `shape` (a strip that
-// builds) needs under `fit` at `dots_per_mm` (PicturePixelsNeeded), or left
-// at its own size when it has no more than that or `dots_per_mm` is 0.
+// shrunk once by a box filter to what the cone of `shape` needs under
+// `fit` at `dots_per_mm` (PicturePixelsNeeded), or left at its own size
+// when it has no more than that, `dots_per_mm` is 0 or no strip builds
+// from `shape`.
 // Returns no fault, or which and why; `picture` is then left as it was.
 PictureProblem LoadPicture(const std::string& path, const StripShape& shape, PictureFit fit,
                            double dots_per_mm, PictureImage& picture);
@@ -65,7 +66,9 @@ bool EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba,
 
 // The same as a baseline JPEG of `quality` (1 to 100), laid on white
 // paper, since JPEG keeps no alpha: the smaller file for photographs,
-// clipped to its piece by the writer.
+// clipped to its piece by the writer. Through libjpeg-turbo, which encodes
+// some five times as fast as stb: a 12-page A4 template's pictures would
+// take stb two of the three seconds it may take in all.
 bool EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& rgba, int quality,
                 std::vector<std::uint8_t>& bytes);
 

@@ -310,10 +310,15 @@ TEST_F(PictureFiles, ShrinksAPictureLargerThanNeeded)
       blue += at(x, y)[2];
   EXPECT_NEAR(blue / (static_cast<double>(w) * h), 127.5, 0.5);
 
-  // Without a resolution it stays whole.
+  // Without a resolution it stays whole, and so it does for a design whose
+  // strip does not build: it has no surface to size the picture for.
   ASSERT_FALSE(LoadPicture(path, cone, PictureFit::kStretch, 0, picture));
   EXPECT_EQ(picture.width, width);
   EXPECT_EQ(picture.height, height);
+  StripShape no_strip = cone;
+  no_strip.h = 0;
+  ASSERT_FALSE(LoadPicture(path, no_strip, PictureFit::kTile, dots, picture));
+  EXPECT_EQ(picture.width, width);
 }
 
 TEST(ShrinkPicture, EachTexelIsTheMeanOfWhatItCovers)

@@ -295,24 +295,28 @@ int RunPixels(double radius, double dots_per_mm)
   return std::clamp(static_cast<int>(length * dots_per_mm), 1, kMostRunPixels);
 }
 
-// Whether face `map`'s pixels may be sampled by fixed-point runs: an
-// opaque picture, and the face's U (within `u_low`, `u_high`) and, tiled,
-// W (within `w_low`, `w_high`) where Sample's fast path takes them, with
-// room for the pixel that a run's end may reach past the face.
-bool RunsFit(const Texels& t, double u_low, double u_high, double w_low, double w_high)
+// The texel column and row, counted as Sample's fast path counts them, at
+// (U, W): a stretched picture's row unclamped, since its index is held to
+// the edges instead.
+inline double ColumnOf(const Texels& t, double U)
 {
-  return t.opaque && u_low > -0.9 && u_high < 1.9 && (!t.tiled || (w_low > -6 && w_high < 6));
-}
-
-// The texel coordinates, in fixed point, of Sample's fast path at (U, W).
-inline std::int64_t FixedX(const Texels& t, double U)
-{
-  return static_cast<std::int64_t>(((U + 1) * t.width - 0.5) * kFixedOne);
+  return (U + 1) * t.width - 0.5;
 }
 
 inline double RowOf(const Texels& t, double W)
 {
   return t.tiled ? (8 - W) * t.height - 0.5 : (1 - W) * t.height + 0.5;
+}
+
+// Whether a run from column and row (x0, y0) to (x1, y1) stays where fixed
+// point takes it: columns within three widths of 0, and rows from 0 to
+// sixteen copies tiled, or within 2^30 texels stretched.
+inline bool RunFits(const Texels& t, double x0, double x1, double y0, double y1)
+{
+  const double most = 3.0 * t.width;
+  const bool columns = x0 >= 0 && x1 >= 0 && x0 < most && x1 < most;
+  const double low = t.tiled ? 0 : -1073741824.0, high = t.tiled ? 16.0 * t.height : 1073741824.0;
+  return columns && y0 >= low && y1 >= low && y0 < high && y1 < high;
 }
 
 // The colour at fixed-point texel coordinates `xs`, `ys` as FixedX and
@@ -371,34 +375,39 @@ void ScanFace(const Eigen::Vector2d c[3], const FaceMap& map, int run_pixels, in
       continue;
     int* row = state.data() + static_cast<size_t>(y) * width;
     std::uint8_t* out = rgba + 4 * static_cast<size_t>(y) * width;
-    if (run_pixels > 0) {
-      // Exact at every run's ends, whole additions between.
-      const double row_step = -map.dw.x() * texels.height * kFixedOne;
-      for (int r0 = x0; r0 <= x1; r0 += run_pixels) {
-        const int r1 = std::min(r0 + run_pixels, x1 + 1);
+    // Runs of pixels exact at their ends, whole additions between, where
+    // they fit; elsewhere pixel by pixel, the position across the axis and
+    // W stepping evenly along the row.
+    const int run = run_pixels > 0 ? run_pixels : x1 - x0 + 1;
+    for (int r0 = x0; r0 <= x1; r0 += run) {
+      const int r1 = std::min(r0 + run, x1 + 1);
+      if (run_pixels > 0) {
         const Eigen::Vector2d a = MapAt(map, r0, y), b = MapAt(map, r1, y);
-        std::int64_t xs = FixedX(texels, a.x());
-        const std::int64_t dxs = (FixedX(texels, b.x()) - xs) / (r1 - r0);
-        std::int64_t ys = static_cast<std::int64_t>(RowOf(texels, a.y()) * kFixedOne);
-        const std::int64_t dys = static_cast<std::int64_t>(row_step);
-        for (int x = r0; x < r1; ++x, xs += dxs, ys += dys) {
-          if (row[x] == kOutside)
-            continue;
-          row[x] = f;
-          const std::uint32_t texel = SampleFixed(texels, xs, ys);
-          std::memcpy(out + 4 * x, &texel, 4);
+        const double ca = ColumnOf(texels, a.x()), cb = ColumnOf(texels, b.x());
+        const double ra = RowOf(texels, a.y()), rb = RowOf(texels, b.y());
+        if (RunFits(texels, ca, cb, ra, rb)) {
+          std::int64_t xs = static_cast<std::int64_t>(ca * kFixedOne),
+                       ys = static_cast<std::int64_t>(ra * kFixedOne);
+          const std::int64_t dxs = (static_cast<std::int64_t>(cb * kFixedOne) - xs) / (r1 - r0);
+          const std::int64_t dys = (static_cast<std::int64_t>(rb * kFixedOne) - ys) / (r1 - r0);
+          for (int x = r0; x < r1; ++x, xs += dxs, ys += dys) {
+            if (row[x] == kOutside)
+              continue;
+            row[x] = f;
+            const std::uint32_t texel = SampleFixed(texels, xs, ys);
+            std::memcpy(out + 4 * x, &texel, 4);
+          }
+          continue;
         }
       }
-      continue;
-    }
-    // Along the row the position across the axis and W step evenly.
-    const Eigen::Vector2d d(x0 - map.at.x(), y - map.at.y());
-    double ax = map.x0 + map.dx.dot(d), az = map.z0 + map.dz.dot(d), w = map.w0 + map.dw.dot(d);
-    for (int x = x0; x <= x1; ++x, ax += map.dx.x(), az += map.dz.x(), w += map.dw.x()) {
-      if (row[x] == kOutside)
-        continue;
-      row[x] = f;
-      Sample(texels, map.u0 + map.per_turn * AngleAcross(ax, az), w, out + 4 * x);
+      const Eigen::Vector2d d(r0 - map.at.x(), y - map.at.y());
+      double ax = map.x0 + map.dx.dot(d), az = map.z0 + map.dz.dot(d), w = map.w0 + map.dw.dot(d);
+      for (int x = r0; x < r1; ++x, ax += map.dx.x(), az += map.dz.x(), w += map.dw.x()) {
+        if (row[x] == kOutside)
+          continue;
+        row[x] = f;
+        Sample(texels, map.u0 + map.per_turn * AngleAcross(ax, az), w, out + 4 * x);
+      }
     }
   }
 }
@@ -571,18 +580,10 @@ void RenderPiecePicture(const FlatPicture& flat, const PictureImage& picture, co
     map.dx = Gradient(e1, e2, area, x(1) - x(0), x(2) - x(0));
     map.dz = Gradient(e1, e2, area, z(1) - z(0), z(2) - z(0));
     map.dw = Gradient(e1, e2, area, w[1] - w[0], w[2] - w[0]);
-    // The face's corners' U and W, by how far they lie from its first.
-    double u_low = map.u0, u_high = map.u0;
-    for (int k = 1; k < 3; ++k) {
-      const double u = map.u0 + (flat.plane(flat.F(f, k), 0) - flat.plane(flat.F(f, 0), 0));
-      u_low = std::min(u_low, u);
-      u_high = std::max(u_high, u);
-    }
-    const bool runs =
-        RunsFit(texels, u_low, u_high, std::min({w[0], w[1], w[2]}), std::max({w[0], w[1], w[2]}));
+    // Runs blend in whole bytes, so they serve opaque pictures alone.
     const double radius = 10 * std::sqrt(std::min({x(0) * x(0) + z(0) * z(0), x(1) * x(1) + z(1) * z(1),
                                                    x(2) * x(2) + z(2) * z(2)}));
-    ScanFace(c, map, runs ? RunPixels(radius, dots_per_mm) : 0, f, texels, width, height, state,
+    ScanFace(c, map, texels.opaque ? RunPixels(radius, dots_per_mm) : 0, f, texels, width, height, state,
              raster.rgba.data());
   }
   FillBleed(maps, first, texels, width, height, state, raster.rgba.data());

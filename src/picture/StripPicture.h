@@ -34,11 +34,16 @@
 //   RenderPiecePicture(flat, picture, RungFaces(rungs), outline, motion, dots, kPictureBleed, raster);
 //
 // then draws raster.rgba (width x height pixels of raster.pixel_size mm)
-// with its top left corner at raster.top_left, in page millimetres: with
-// its alpha (PDF and PostScript through a cairo image surface, SVG as an
-// embedded PNG from EncodePng), or as JPEG (EncodeJpeg, far smaller for a
-// photograph) clipped to raster.bleed. Pieces share nothing they write, so
-// a writer may render them on several threads at once.
+// with its top left corner at raster.top_left, in page millimetres. A
+// photograph is best embedded as JPEG (EncodeJpeg: 2 MB for the fullest
+// A4 page of the benchmark at 300 dpi, where PNG takes 16 MB), clipped to
+// the path raster.bleed: in PDF and PostScript a cairo image surface of
+// the raster (ARGB32, premultiplied, as cairo takes it) with the JPEG
+// bytes attached as CAIRO_MIME_TYPE_JPEG, which cairo then embeds as they
+// are; in SVG an <image> of the JPEG as a data: URI under a clipPath. A
+// picture with transparency may go as PNG (EncodePng), its alpha clipping
+// it. Pieces share nothing they write, so a writer may render them on
+// several threads at once.
 //
 // The window, after each rebuild of the strip, with the same picture:
 //
