@@ -284,16 +284,11 @@ TEST_P(PictureOnCone, PrintedColourIsThePicturesColourAtThePointsPlaceOnTheCone)
   Rigid placement;
   placement.angle = c.turn;
   placement.shift = Eigen::Vector2d(c.shift_x, c.shift_y);
-  Rigid back; // the placement undone
-  back.angle = -c.turn;
-  {
-    Rigid undo;
-    undo.angle = -c.turn;
-    Eigen::MatrixX2d s(1, 2);
-    s.row(0) = -placement.shift.transpose();
-    MoveRigid(s, undo, s);
-    back.shift = s.row(0).transpose();
-  }
+  // The placement undone: shifted back, then turned back.
+  Rigid unshift, unturn;
+  unshift.shift = -placement.shift;
+  unturn.angle = -c.turn;
+  const Rigid back = ComposeRigid(unshift, unturn);
 
   std::mt19937 random(16);
   std::printf("seed 16\n");
@@ -343,22 +338,22 @@ TEST_P(PictureOnCone, PrintedColourIsThePicturesColourAtThePointsPlaceOnTheCone)
       const Eigen::Vector3d X =
           w(0) * b.V.row(b.F(f, 0)) + w(1) * b.V.row(b.F(f, 1)) + w(2) * b.V.row(b.F(f, 2));
       const Eigen::Vector2d expected = ExpectedUv(b.shape, cone, X, StepAngle(f / 2, b.shape));
-      // The point mapping agrees with the place in space: in the height
-      // exactly (heights are linear over a face), round the axis to the
-      // chord's deviation from its arc, largest by a pointed end.
+      // The point mapping agrees with the place in space, in the height
+      // (linear over a face) and round the axis (away from it, where an
+      // angle is a ratio of small numbers).
       const Eigen::Vector2d found = FlatPictureAt(flat, p, faces);
       const double radius = std::hypot(X.x(), X.z());
       EXPECT_NEAR(found.y(), expected.y(), 1e-9) << c.name << " at " << p.transpose();
       if (radius > 0.2) {
-        EXPECT_LT(RoundDistance(found.x(), expected.x()), 1e-4) << c.name << " at " << p.transpose();
+        EXPECT_LT(RoundDistance(found.x(), expected.x()), 1e-9) << c.name << " at " << p.transpose();
       }
       // Everywhere the colour blended from the texels around the point's
       // place, to the rounding of blending in whole bytes (a 256th of a
-      // texel, a unit a blend): a place off by a thousandth of a turn shows
-      // as six units by the cells' borders.
+      // texel, half a unit a blend): a place off by a thousandth of a turn
+      // shows as six units by the cells' borders.
       const Eigen::Vector4d blended = Blended(picture, c.fit == PictureFit::kTile, expected);
       for (int k = 0; k < 4; ++k)
-        ASSERT_NEAR(RasterAt(raster, i, j)[k], blended(k), 3)
+        ASSERT_NEAR(RasterAt(raster, i, j)[k], blended(k), 2)
             << c.name << ": pixel (" << i << ", " << j << ") u " << expected.x() << " v " << expected.y();
       ++blended_checked;
       // Colours away from the cells' borders, where the four texels blended
