@@ -53,7 +53,8 @@ std::string Why(const StripProblem& p, Reader reader)
     return Line("the circumference of the ", EndName(p.end), " end must be 0 cm or from ", p.low, " cm to ",
                 p.high, " cm (it is ", p.value, " cm)");
   case StripFault::kCutAngleOutOfRange:
-    return Line("the cut angle must lie between ", p.low, " and ", p.high, " deg (it is ", p.value, " deg)");
+    return Line("the cut angle must lie above ", p.low, " and at most ", p.high, " deg (it is ", p.value,
+                " deg)");
   case StripFault::kPointedEndConstantAngle:
     return Line("with a pointed end (r", p.end,
                 " = 0 cm) the cut never reaches the top; give both circumferences above 0 cm, or ",
