@@ -113,3 +113,30 @@ std::string ProblemWords(const SheetProblem& problem, const SheetOptions& option
   }
   return "";
 }
+
+std::string ProblemWords(const OutlineProblem& problem)
+{
+  const char* flaw = "";
+  switch (problem.fault) {
+  case OutlineFault::kNone:
+    return "";
+  case OutlineFault::kTooFewCorners:
+    flaw = "has fewer than three corners";
+    break;
+  case OutlineFault::kRepeatedCorner:
+    flaw = "passes the same point twice";
+    break;
+  case OutlineFault::kSpike:
+    flaw = "runs back over itself";
+    break;
+  case OutlineFault::kCrossing:
+    flaw = "crosses itself";
+    break;
+  }
+  std::ostringstream at;
+  at.setf(std::ios::fixed);
+  at.precision(1);
+  at << problem.at.x() << " mm across and " << problem.at.y() << " mm down";
+  return Line("the cut outline of piece ", problem.piece, " on page ", problem.page, " ", flaw, " near ",
+              at.str(), " the page, so no cutter could follow it; nothing was written");
+}

@@ -10,6 +10,7 @@
 #include "Options.h"
 #include "PdfWriter.h"
 #include "Pi.h"
+#include "ProblemWords.h"
 #include "ReplaceFile.h"
 #include "StripFacts.h"
 #include "StripInputs.h"
@@ -137,6 +138,9 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
     return fail("the plain cylinder has no strip to cut out");
   Sheets sheets;
   MakeDesignSheets(design, strip, sheets);
+  // A cutter follows each outline in one pass: never write one it cannot.
+  if (const OutlineProblem problem = SheetsOutlineProblem(sheets))
+    return fail(ProblemWords(problem));
   std::string content, error;
   bool made = true;
   switch (format) {

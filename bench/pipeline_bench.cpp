@@ -25,6 +25,7 @@
 #include "PieceMarks.h"
 #include "ProblemWords.h"
 #include "StripCuts.h"
+#include "StripTrim.h"
 #include "Window.h"
 #include "per_corner_normals.h"
 #include "straightforward_unwarp.h"
@@ -169,10 +170,10 @@ int FewestPieces(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std
                  double h, const SheetOptions& options)
 {
   StripRims rims;
-  ReadStripRims(Vuv, outline, rims);
-  StripGlue glue;
   const double gap = StripGap(h, -1);
-  MakeStripGlue(V, rims, h - gap - 1e-9 * h, options.glue, glue);
+  ReadPageRims(V, Vuv, outline, h, gap, rims);
+  StripGlue glue;
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
   std::vector<PieceCut> cuts;
   CutStrip(rims, glue, options.paper_width - 2 * options.margin,
            options.paper_height - 2 * options.margin - TextBand(options), cuts);

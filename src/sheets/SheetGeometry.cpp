@@ -38,7 +38,9 @@ void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, 
   }
   rims.lower.resize(steps + 1, 2);
   rims.upper.resize(steps + 1, 2);
+  rims.rungs.resize(steps + 1);
   for (int j = 0; j <= steps; ++j) {
+    rims.rungs[j] = j;
     rims.lower.row(j) << 10 * Vuv(rims.lower_rows[j], 0), -10 * Vuv(rims.lower_rows[j], 1);
     rims.upper.row(j) << 10 * Vuv(rims.upper_rows[j], 0), -10 * Vuv(rims.upper_rows[j], 1);
   }
@@ -93,6 +95,8 @@ void MovePiece(const Rigid& motion, SheetPiece& piece)
     MoveRigid(fold, motion, fold);
   for (Eigen::MatrixX2d& mark : piece.marks)
     MoveRigid(mark, motion, mark);
+  for (Eigen::MatrixX2d& tint : piece.tints)
+    MoveRigid(tint, motion, tint);
   const Eigen::Matrix2d R = Turn(motion.angle);
   for (SheetText& text : piece.texts) {
     text.at = R * text.at + motion.shift;

@@ -104,6 +104,30 @@ void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSuppo
   SmallSupport(p, n, support, reach);
 }
 
+// Reach of rungs [a, b] into `reach`: rung by rung up to a block's start,
+// whole coarse and fine blocks, then rung by rung again.
+void RangeSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
+                  Support& reach)
+{
+  Support more;
+  RungSupport(rims, glue, support, a, reach);
+  int j = a + 1;
+  while (j <= b) {
+    if (j % kSupportCoarse == 0 && j + kSupportCoarse - 1 <= b &&
+        j / kSupportCoarse < support.coarse.cols()) {
+      reach = reach.cwiseMax(support.coarse.col(j / kSupportCoarse));
+      j += kSupportCoarse;
+    } else if (j % kSupportFine == 0 && j + kSupportFine - 1 <= b && j / kSupportFine < support.fine.cols()) {
+      reach = reach.cwiseMax(support.fine.col(j / kSupportFine));
+      j += kSupportFine;
+    } else {
+      RungSupport(rims, glue, support, j, more);
+      reach = reach.cwiseMax(more);
+      ++j;
+    }
+  }
+}
+
 // `reach` of a piece ending at rung b with its join tab there when `tab`.
 Support WithTab(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int b, bool tab,
                 const Support& reach)
@@ -157,9 +181,77 @@ bool SupportFits(const Support& reach, double box_width, double box_height)
   return false;
 }
 
+// Length of the strip's middle from rung a to rung b.
+double MiddleLength(const StripRims& rims, int a, int b)
+{
+  double length = 0;
+  for (int j = a; j < b; ++j)
+    length +=
+        ((rims.lower.row(j + 1) + rims.upper.row(j + 1)) - (rims.lower.row(j) + rims.upper.row(j))).norm() /
+        2;
+  return length;
+}
+
+// Whether rungs [a, b] with the join tab at b (unless b is the strip's
+// last rung) fit the box.
+bool RangeFits(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
+               double box_width, double box_height)
+{
+  Support reach;
+  RangeSupport(rims, glue, support, a, b, reach);
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  return SupportFits(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height);
+}
+
+// When the last of `cuts` is much shorter than the one before, the cut
+// between them moves back toward where it shares their length evenly, as
+// far as the last still fits: a short end piece has no room for its texts.
+// Only the two pieces' rungs are walked.
+void ShareTheEnd(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
+                 double box_height, std::vector<PieceCut>& cuts)
+{
+  if (cuts.size() < 2)
+    return;
+  PieceCut &before = cuts[cuts.size() - 2], &end = cuts.back();
+  if (end.b - end.a < 1 || before.b - before.a < 2 || !RectangleFits(end.fit.size, box_width, box_height) ||
+      !RectangleFits(before.fit.size, box_width, box_height))
+    return;
+  const double first = MiddleLength(rims, before.a, before.b), second = MiddleLength(rims, end.a, end.b);
+  if (second >= first / 2)
+    return;
+  // The rung nearest the even share, then bisection toward the old cut
+  // (where the end fits) for the farthest back that still fits.
+  int even = before.a + 1;
+  for (double length = 0; even < before.b; ++even) {
+    length += ((rims.lower.row(even) + rims.upper.row(even)) -
+               (rims.lower.row(even - 1) + rims.upper.row(even - 1)))
+                  .norm() /
+              2;
+    if (length >= (first + second) / 2)
+      break;
+  }
+  int fits = before.b, fails = even - 1;
+  if (RangeFits(rims, glue, support, even, end.b, box_width, box_height))
+    fits = even;
+  else
+    while (fits - fails > 1) {
+      const int mid = fails + (fits - fails) / 2;
+      (RangeFits(rims, glue, support, mid, end.b, box_width, box_height) ? fits : fails) = mid;
+    }
+  if (fits == before.b)
+    return;
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  Support reach;
+  before.b = end.a = fits;
+  RangeSupport(rims, glue, support, before.a, before.b, reach);
+  FitSupport(WithTab(rims, glue, support, before.b, true, reach), box_width, box_height, before.fit);
+  RangeSupport(rims, glue, support, end.a, end.b, reach);
+  FitSupport(WithTab(rims, glue, support, end.b, end.b < last, reach), box_width, box_height, end.fit);
+}
+
 } // namespace
 
-void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, double width, StripGlue& glue)
+void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue)
 {
   const int n = static_cast<int>(rims.lower.rows());
   glue = StripGlue();
@@ -183,7 +275,7 @@ void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, 
     if (j > 0)
       glue.upper_distance(j) =
           glue.upper_distance(j - 1) + (rims.upper.row(j) - rims.upper.row(j - 1)).norm();
-    glue.flap[j] = V(rims.upper_rows[j], 1) < top;
+    glue.flap[j] = rims.upper_height(j) < top;
     const Eigen::Vector2d rung = rims.upper.row(j) - rims.lower.row(j);
     const Eigen::Vector2d middle_ahead =
         (rims.upper.row(std::min(j + 1, n - 1)) + rims.lower.row(std::min(j + 1, n - 1))) / 2;
@@ -274,6 +366,7 @@ void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& 
     cuts.push_back(cut);
     a = b;
   }
+  ShareTheEnd(rims, glue, support, box_width, box_height, cuts);
 }
 
 void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
@@ -294,56 +387,45 @@ void CutStripForTiles(const StripRims& rims, const StripGlue& glue, const StripS
   CutStrip(rims, glue, support, width, height, cuts);
 }
 
-namespace {
-
-// Reach of rungs [a, b] into `reach`: rung by rung up to a block's start,
-// whole coarse and fine blocks, then rung by rung again.
-void RangeSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
-                  Support& reach)
+void ShareTotals(const StripRims& rims, EvenShare share, Eigen::VectorXd& totals)
 {
-  Support more;
-  RungSupport(rims, glue, support, a, reach);
-  int j = a + 1;
-  while (j <= b) {
-    if (j % kSupportCoarse == 0 && j + kSupportCoarse - 1 <= b &&
-        j / kSupportCoarse < support.coarse.cols()) {
-      reach = reach.cwiseMax(support.coarse.col(j / kSupportCoarse));
-      j += kSupportCoarse;
-    } else if (j % kSupportFine == 0 && j + kSupportFine - 1 <= b && j / kSupportFine < support.fine.cols()) {
-      reach = reach.cwiseMax(support.fine.col(j / kSupportFine));
-      j += kSupportFine;
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  totals.resize(std::max(last + 1, 0));
+  if (last < 0)
+    return;
+  totals(0) = 0;
+  for (int j = 0; j < last; ++j) {
+    double more;
+    if (share == EvenShare::kArea) {
+      // The quad between rungs j and j + 1.
+      const Eigen::Vector2d d1 = rims.upper.row(j + 1) - rims.lower.row(j),
+                            d2 = rims.upper.row(j) - rims.lower.row(j + 1);
+      more = std::abs(d1.x() * d2.y() - d1.y() * d2.x()) / 2;
     } else {
-      RungSupport(rims, glue, support, j, more);
-      reach = reach.cwiseMax(more);
-      ++j;
+      more =
+          ((rims.lower.row(j + 1) + rims.upper.row(j + 1)) - (rims.lower.row(j) + rims.upper.row(j))).norm() /
+          2;
     }
+    totals(j + 1) = totals(j) + more;
   }
 }
 
-} // namespace
-
 bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
-                    double box_width, double box_height, int pieces, std::vector<PieceCut>& cuts)
+                    const Eigen::VectorXd& totals, double box_width, double box_height, int pieces,
+                    std::vector<PieceCut>& cuts)
 {
   cuts.clear();
   const int last = static_cast<int>(rims.lower.rows()) - 1;
   if (pieces < 1 || pieces > last)
     return false;
-  // Area of the strip up to each rung, from the quads between rungs.
-  Eigen::VectorXd before(last + 1);
-  before(0) = 0;
-  for (int j = 0; j < last; ++j) {
-    const Eigen::Vector2d d1 = rims.upper.row(j + 1) - rims.lower.row(j),
-                          d2 = rims.upper.row(j) - rims.lower.row(j + 1);
-    before(j + 1) = before(j) + std::abs(d1.x() * d2.y() - d1.y() * d2.x()) / 2;
-  }
+  assert(totals.size() == last + 1);
   int a = 0;
-  Support reach, more;
+  Support reach;
   for (int k = 1; k <= pieces; ++k) {
     int b = last;
     if (k < pieces) {
-      const double share = before(last) * k / pieces;
-      b = static_cast<int>(std::lower_bound(before.data(), before.data() + last + 1, share) - before.data());
+      const double share = totals(last) * k / pieces;
+      b = static_cast<int>(std::lower_bound(totals.data(), totals.data() + last + 1, share) - totals.data());
       b = std::clamp(b, a + 1, last - (pieces - k));
     }
     RangeSupport(rims, glue, support, a, b, reach);

@@ -20,11 +20,10 @@ struct StripGlue {
   Eigen::VectorXd upper_distance; // arc length along the upper rim from rung 0
 };
 
-// Glue of `rims` for flaps and tabs `width` mm wide, into `glue`. Upper rim
-// point j lies on the cone's top end when V(upper_rows[j], 1) >= `top` (cm,
-// the height less the gap, to rounding).
-void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, double width,
-                   StripGlue& glue);
+// Glue of `rims` (with their heights) for flaps and tabs `width` mm wide,
+// into `glue`. Upper rim point j lies on the cone's top end when its height
+// is at least `top` (cm, the height less the gap, to rounding).
+void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue);
 
 // One piece as cut: rungs `a` to `b`, and how it turns into its box.
 struct PieceCut {
@@ -55,7 +54,9 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
 // direction with its glue, into `cuts`. A piece of one step that does not
 // fit stays one step with a fit that does not fit (the caller tiles it).
 // Each piece grows by coarse blocks, then fine ones, then rungs: linear in
-// the rungs, `support` shared by every box tried.
+// the rungs, `support` shared by every box tried. What is left for the last
+// piece is shared with the piece before it, as evenly as the box allows,
+// when it is much shorter: no sliver at the strip's end.
 void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
               double box_height, std::vector<PieceCut>& cuts);
 
@@ -63,12 +64,23 @@ void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& 
 void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
               std::vector<PieceCut>& cuts);
 
-// Cuts the strip into `pieces` consecutive pieces of about the same area,
-// each fitted to `box_width` x `box_height` as CutStrip fits them, into
-// `cuts`: like pieces nest against each other where the longest ones leave
-// a short one over. Returns whether every piece fits; linear in the rungs.
+// What pieces cut evenly share alike: their area, or their length along
+// the strip's middle.
+enum class EvenShare { kArea, kLength };
+
+// Running totals of `share` along the strip, one per rung from 0 at rung 0,
+// into `totals`: what CutStripEvenly divides.
+void ShareTotals(const StripRims& rims, EvenShare share, Eigen::VectorXd& totals);
+
+// Cuts the strip into `pieces` consecutive pieces with about the same of
+// the running totals `totals` (ShareTotals) each, fitted to `box_width` x
+// `box_height` as CutStrip fits them, into `cuts`: like pieces nest against
+// each other where the longest ones leave a short one over, and shorter
+// ones stack in rows. Returns whether every piece fits; linear in the
+// rungs.
 bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
-                    double box_width, double box_height, int pieces, std::vector<PieceCut>& cuts);
+                    const Eigen::VectorXd& totals, double box_width, double box_height, int pieces,
+                    std::vector<PieceCut>& cuts);
 
 // As CutStrip, but pieces fit a box of `across` x `across` tiles of
 // `box_width` x `box_height` that overlap by `overlap`.
