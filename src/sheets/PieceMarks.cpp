@@ -5,6 +5,7 @@
 
 #include "Pi.h"
 #include "PieceRoom.h"
+#include "PolygonClipping.h"
 #include "SheetGeometry.h"
 
 namespace {
@@ -31,6 +32,8 @@ constexpr int kMostRungsTried = 48;
 // either rim than kMarkFromRim; from kMarkFrom to kMarkTo into the piece.
 constexpr double kMarkShare = 0.3, kMostMarkShare = 0.42, kMarkFromRim = 1.6;
 constexpr double kMarkFrom = 1.1, kMarkTo = 4.1;
+// "bottom" starts this far along from its arrow, whose head reaches 0.8.
+constexpr double kWordFromArrow = 2.6;
 
 double Degrees(const Eigen::Vector2d& d)
 {
@@ -305,7 +308,7 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
     t.angle = Degrees(along);
     const double length = kCharWidth * size * static_cast<double>(t.text.size());
     const double rise = kClearance + 0.2 + 2 * size / 15 + (place / 2) * 0.8;
-    t.at = lower + (place % 2 == 0 ? 1.6 : -1.6 - length) * along + rise * up;
+    t.at = lower + (place % 2 == 0 ? kWordFromArrow : -kWordFromArrow - length) * along + rise * up;
     return t;
   };
   for (const int j : RungsAround(a + (b - a) / 4, a, b)) {
@@ -338,15 +341,18 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
   }
 }
 
-// `points` as a closed polygon without a point repeated next to itself.
+// `points` as a closed polygon without a point repeated next to itself:
+// points nearer the last one kept than two units of Clipper's grid would
+// meet there, and are left out.
 Eigen::MatrixX2d ClosedPolygon(const std::vector<Eigen::Vector2d>& points)
 {
+  constexpr double kSame = 2 / kClipperScale;
   std::vector<Eigen::Vector2d> kept;
   kept.reserve(points.size());
   for (const Eigen::Vector2d& p : points)
-    if (kept.empty() || p != kept.back())
+    if (kept.empty() || (p - kept.back()).norm() >= kSame)
       kept.push_back(p);
-  while (kept.size() > 1 && kept.front() == kept.back())
+  while (kept.size() > 1 && (kept.front() - kept.back()).norm() < kSame)
     kept.pop_back();
   Eigen::MatrixX2d P(static_cast<Eigen::Index>(kept.size()), 2);
   for (size_t i = 0; i < kept.size(); ++i)

@@ -33,8 +33,8 @@ double SegmentDistance(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const
                d4 = Cross(d - c, b - c);
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
     return 0;
-  return std::min({PointSegmentDistance(a, c, d), PointSegmentDistance(b, c, d), PointSegmentDistance(c, a, b),
-                   PointSegmentDistance(d, a, b)});
+  return std::min({PointSegmentDistance(a, c, d), PointSegmentDistance(b, c, d),
+                   PointSegmentDistance(c, a, b), PointSegmentDistance(d, a, b)});
 }
 
 // `p` in the frame of `box`: along its length and its height.
@@ -93,7 +93,8 @@ bool InsideCorners(const std::vector<Eigen::Vector2d>& corners, const Eigen::Vec
   const size_t n = corners.size();
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
     const Eigen::Vector2d &a = corners[i], &b = corners[j];
-    if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < a.x() + (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()))
+    if ((a.y() > p.y()) != (b.y() > p.y()) &&
+        p.x() < a.x() + (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()))
       inside = !inside;
   }
   return inside;

@@ -14,7 +14,8 @@
 // A rectangle `length` x `height` (mm) from `origin`, its sides along the
 // unit `along` and the unit `up` at a right angle to it.
 struct OrientedBox {
-  Eigen::Vector2d origin = Eigen::Vector2d::Zero(), along = Eigen::Vector2d(1, 0), up = Eigen::Vector2d(0, -1);
+  Eigen::Vector2d origin = Eigen::Vector2d::Zero(), along = Eigen::Vector2d(1, 0),
+                  up = Eigen::Vector2d(0, -1);
   double length = 0, height = 0;
 };
 

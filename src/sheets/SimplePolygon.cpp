@@ -107,7 +107,8 @@ OutlineFlaw FindOutlineFlaw(const Eigen::MatrixX2d& P)
       return found(OutlineFault::kRepeatedCorner, std::min(order[k], order[k + 1]));
   for (size_t i = 0; i < n; ++i) {
     const Point &a = grid[(i + n - 1) % n], &b = grid[i], &c = grid[(i + 1) % n];
-    const Wide along = static_cast<Wide>(b.X - a.X) * (c.X - b.X) + static_cast<Wide>(b.Y - a.Y) * (c.Y - b.Y);
+    const Wide along =
+        static_cast<Wide>(b.X - a.X) * (c.X - b.X) + static_cast<Wide>(b.Y - a.Y) * (c.Y - b.Y);
     if (Orient(a, b, c) == 0 && along < 0)
       return found(OutlineFault::kSpike, i);
   }

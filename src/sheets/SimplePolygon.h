@@ -9,7 +9,7 @@
 
 enum class OutlineFault {
   kNone,
-  kTooFewCorners, // fewer than three
+  kTooFewCorners,  // fewer than three
   kRepeatedCorner, // two corners at the same point (an edge of no length among them)
   kSpike,          // an edge runs back along the one before it
   kCrossing,       // two edges that are not neighbours cross or touch

@@ -128,7 +128,9 @@ void RangeSupport(const StripRims& rims, const StripGlue& glue, const StripSuppo
   }
 }
 
-// `reach` of a piece ending at rung b with its join tab there when `tab`.
+// `reach` of a piece ending at rung b with its join tab there when `tab`:
+// at every rung but the strip's last, and there too when the strip's ends
+// are one seam.
 Support WithTab(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int b, bool tab,
                 const Support& reach)
 {
@@ -200,7 +202,7 @@ bool RangeFits(const StripRims& rims, const StripGlue& glue, const StripSupport&
   Support reach;
   RangeSupport(rims, glue, support, a, b, reach);
   const int last = static_cast<int>(rims.lower.rows()) - 1;
-  return SupportFits(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height);
+  return SupportFits(WithTab(rims, glue, support, b, b < last || rims.seam, reach), box_width, box_height);
 }
 
 // When the last of `cuts` is much shorter than the one before, the cut
@@ -246,7 +248,8 @@ void ShareTheEnd(const StripRims& rims, const StripGlue& glue, const StripSuppor
   RangeSupport(rims, glue, support, before.a, before.b, reach);
   FitSupport(WithTab(rims, glue, support, before.b, true, reach), box_width, box_height, before.fit);
   RangeSupport(rims, glue, support, end.a, end.b, reach);
-  FitSupport(WithTab(rims, glue, support, end.b, end.b < last, reach), box_width, box_height, end.fit);
+  FitSupport(WithTab(rims, glue, support, end.b, end.b < last || rims.seam, reach), box_width, box_height,
+             end.fit);
 }
 
 } // namespace
@@ -317,7 +320,7 @@ void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& 
   cuts.clear();
   const int last = static_cast<int>(rims.lower.rows()) - 1;
   const auto fits = [&](const Support& reach, int b) {
-    return SupportFits(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height);
+    return SupportFits(WithTab(rims, glue, support, b, b < last || rims.seam, reach), box_width, box_height);
   };
   int a = 0;
   Support reach, more;
@@ -362,7 +365,7 @@ void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& 
     PieceCut cut;
     cut.a = a;
     cut.b = b;
-    FitSupport(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height, cut.fit);
+    FitSupport(WithTab(rims, glue, support, b, b < last || rims.seam, reach), box_width, box_height, cut.fit);
     cuts.push_back(cut);
     a = b;
   }
@@ -432,7 +435,8 @@ bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSup
     PieceCut cut;
     cut.a = a;
     cut.b = b;
-    if (!FitSupport(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height, cut.fit))
+    if (!FitSupport(WithTab(rims, glue, support, b, b < last || rims.seam, reach), box_width, box_height,
+                    cut.fit))
       return false;
     cuts.push_back(cut);
     a = b;

@@ -199,7 +199,8 @@ void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
   int k = 0;
   if (cut_start) {
     const double t = -raw.upper_height(start - 1) / (raw.upper_height(start) - raw.upper_height(start - 1));
-    const Eigen::Vector2d p = raw.upper.row(start - 1) + t * (raw.upper.row(start) - raw.upper.row(start - 1));
+    const Eigen::Vector2d p =
+        raw.upper.row(start - 1) + t * (raw.upper.row(start) - raw.upper.row(start - 1));
     PushPoint(p, 0, raw.rungs[start - 1], rims, k);
   }
   for (int j = start; j <= end; ++j)
