@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "PieceMarks.h"
 #include "Pi.h"
@@ -28,6 +29,16 @@ constexpr double kTileOverlap = 10;     // mm, or the glue width if larger
 // Rows of the fit area that shorter pieces are cut to, so that rows of them
 // stack. Each is a pass over the whole strip.
 constexpr std::array<int, 3> kParts = {2, 3, 4};
+// A strip narrow enough for more rows than this across the fit area is cut
+// to rows of about its width only.
+constexpr int kManyRows = 6;
+// A strip of this many longest pieces or more is cut to the row boxes that
+// three stretches of so many pieces each show to be best, and to those
+// within a share of them.
+constexpr int kSampledAbove = 90;
+constexpr int kSampledPieces = 12;
+constexpr double kSampledSlack = 0.03;
+constexpr int kSampledPages = 6, kMostSampleRepeats = 16; // sampled pieces packed onto so many pages
 constexpr int kMostTilesAcross = 4;
 // Pieces of one area or one length, from one fewer than the fewest that
 // cuts as long as fit allow to this many more.
@@ -89,10 +100,11 @@ PieceJoins JoinsOf(int i, int count, bool seam)
 
 // Pieces of `cuts`, each moved into its frame (tiled when it does not fit),
 // packed onto pages with fit area `fit`, into `layout`; nested by their
-// outlines when few and when that could give a layout better than
-// `to_beat` (when given) and than the shelves.
+// outlines when `most_nested` or fewer and when that could give a layout
+// better than `to_beat` (when given) and than the shelves.
 void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<PieceCut>& cuts,
-            const Eigen::Vector2d& fit, double overlap, const Layout* to_beat, Layout& layout)
+            const Eigen::Vector2d& fit, double overlap, const Layout* to_beat, int most_nested,
+            Layout& layout)
 {
   layout = Layout();
   const int count = static_cast<int>(cuts.size());
@@ -105,7 +117,7 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     frame.shift -= cut.fit.low;
     MovePiece(frame, piece);
     if (RectangleFits(cut.fit.size, fit.x(), fit.y())) {
-      layout.pieces.push_back(piece);
+      layout.pieces.push_back(std::move(piece));
       continue;
     }
     layout.tiled = true;
@@ -122,7 +134,7 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   }
   layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
   // A way with a sliver is kept only should no way be without one.
-  if (n > kMostNested || (!layout.numbered && to_beat && to_beat->numbered))
+  if (n > most_nested || (!layout.numbered && to_beat && to_beat->numbered))
     return;
   // Curved pieces waste the corners of their boxes; their outlines nest.
   std::vector<Eigen::MatrixX2d> outlines(n);
@@ -187,18 +199,18 @@ std::vector<Eigen::Vector2d> RowBoxes(const StripRims& rims, const StripGlue& gl
                        [&](const Eigen::Vector2d& b) { return (b - box).norm() < 1e-9; }))
         boxes.push_back(box);
   };
-  for (const int parts : kParts)
-    add(parts, parts);
   // A piece lies across its box at least as wide as the strip: no more rows
-  // than that leaves.
+  // than that leaves. A strip that leaves room for many rows stacks best
+  // in about as many, and fewer would only cost passes over the strip.
   const double width = (rims.upper - rims.lower).rowwise().norm().maxCoeff() + glue.width;
-  if (width > 0) {
-    const int across = static_cast<int>(std::floor((fit.y() + kSpacing) / (width + kSpacing)));
-    const int down = static_cast<int>(std::floor((fit.x() + kSpacing) / (width + kSpacing)));
-    for (int extra = 0; extra < 2; ++extra)
-      if (std::min(across, down) - extra > kParts.back())
-        add(std::max(1, across - extra), std::max(1, down - extra));
-  }
+  const int across = width > 0 ? static_cast<int>(std::floor((fit.y() + kSpacing) / (width + kSpacing))) : 1;
+  const int down = width > 0 ? static_cast<int>(std::floor((fit.x() + kSpacing) / (width + kSpacing))) : 1;
+  if (std::min(across, down) <= kManyRows)
+    for (const int parts : kParts)
+      add(parts, parts);
+  for (int extra = 0; extra < 2; ++extra)
+    if (std::min(across, down) - extra > kParts.back())
+      add(std::max(1, across - extra), std::max(1, down - extra));
   return boxes;
 }
 
@@ -232,22 +244,79 @@ SheetProblem SheetOptionsProblem(const SheetOptions& options)
   return SheetProblem();
 }
 
-void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
-                double h, double gap, const SheetOptions& options, Sheets& sheets)
+namespace {
+
+// Pages and pieces cutting the whole strip to `box` would give, as
+// stretches of it show: three, at its start, middle and end, each as long
+// as kSampledPieces of the longest pieces `longest`. Their pieces (the last
+// of each, cut short where the stretch ends, left out) are packed again and
+// again onto several pages to see how many a page holds.
+void SampledWay(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
+                const Eigen::Vector2d& fit, const std::vector<PieceCut>& longest, const Eigen::Vector2d& box,
+                double& pages, double& pieces)
 {
-  assert(!SheetOptionsProblem(options));
-  sheets = Sheets();
-  sheets.page_width = options.paper_width;
-  sheets.page_height = options.paper_height;
-  if (outline.empty())
-    return;
-  StripRims rims;
-  ReadPageRims(V, Vuv, outline, h, gap, rims);
-  StripGlue glue;
-  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
+  const int n = static_cast<int>(longest.size());
+  std::vector<PieceCut> sample, part;
+  int rungs = 0;
+  for (const int from : {0, (n - kSampledPieces) / 2, n - kSampledPieces}) {
+    const int first = longest[from].a, last = longest[from + kSampledPieces - 1].b;
+    CutStretch(rims, glue, support, box.x(), box.y(), first, last, part);
+    if (part.size() > 1)
+      part.pop_back();
+    rungs += part.back().b - first;
+    sample.insert(sample.end(), part.begin(), part.end());
+  }
+  pieces = static_cast<double>(sample.size()) * (static_cast<double>(rims.lower.rows()) - 1) / rungs;
+  std::vector<PieceCut> packed;
+  int repeats = 0, packed_pages = 0;
+  while (repeats < kMostSampleRepeats && packed_pages < kSampledPages) {
+    packed.insert(packed.end(), sample.begin(), sample.end());
+    ++repeats;
+    packed_pages = Estimate(packed, fit).pages;
+  }
+  // The last page is half full on the whole.
+  pages = (packed_pages - 0.5) / repeats * pieces / static_cast<double>(sample.size());
+}
+
+// Of `boxes`, those that stretches of the strip show cut it onto fewest
+// pages (then pieces), and any within a little of them.
+std::vector<Eigen::Vector2d> BestBoxes(const StripRims& rims, const StripGlue& glue,
+                                       const StripSupport& support, const Eigen::Vector2d& fit,
+                                       const std::vector<PieceCut>& longest,
+                                       const std::vector<Eigen::Vector2d>& boxes)
+{
+  // Joins cost gluing: never more than twice the fewest pieces, with room
+  // for the estimate to err.
+  const double most_pieces = 2 * (1 - kSampledSlack) * static_cast<double>(longest.size());
+  std::vector<double> pages(boxes.size()), pieces(boxes.size());
+  double least = INFINITY;
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    SampledWay(rims, glue, support, fit, longest, boxes[k], pages[k], pieces[k]);
+    if (pieces[k] <= most_pieces)
+      least = std::min(least, pages[k]);
+  }
+  std::vector<Eigen::Vector2d> best;
+  for (size_t k = 0; k < boxes.size(); ++k)
+    if (pieces[k] <= most_pieces && pages[k] <= least * (1 + kSampledSlack))
+      best.push_back(boxes[k]);
+  return best;
+}
+
+// How hard the search tries: MakeSheets passes over ways whose boxes show
+// they cannot win and nests few pieces only; the yardstick lays out and
+// nests every way in full.
+struct Effort {
+  bool prune = true;
+  int most_nested = kMostNested;
+};
+
+// The strip of `rims` with `glue` cut in every way tried and the best
+// layout of them for `options`, into `best`.
+void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& options, const Effort& effort,
+            Layout& best)
+{
   const Eigen::Vector2d fit = FitArea(options);
   const double overlap = std::max(kTileOverlap, options.glue);
-
   // Longest pieces first; then pieces short enough to stack in rows, which
   // waste less of their boxes when the strip curves.
   StripSupport support;
@@ -266,15 +335,21 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
         return;
     ways.push_back(cuts);
   };
-  if (all_fit)
-    for (const Eigen::Vector2d& box : RowBoxes(rims, glue, fit)) {
+  if (all_fit) {
+    std::vector<Eigen::Vector2d> boxes = RowBoxes(rims, glue, fit);
+    // A long strip is cut whole only to the boxes that stretches of it
+    // show to be best: each pass over it costs as much as the others.
+    if (effort.prune && fewest >= kSampledAbove)
+      boxes = BestBoxes(rims, glue, support, fit, ways[0], boxes);
+    for (const Eigen::Vector2d& box : boxes) {
       CutStrip(rims, glue, support, box.x(), box.y(), cuts);
       add_way();
     }
+  }
   // Pieces of one area, and of one length, from one fewer than the fewest
   // to a few more: like pieces nest against each other, and shorter ones
   // stack. Worth it where their outlines are nested.
-  if (all_fit && fewest <= kMostNested) {
+  if (all_fit && fewest <= effort.most_nested) {
     Eigen::VectorXd totals;
     for (const EvenShare share : {EvenShare::kArea, EvenShare::kLength}) {
       ShareTotals(rims, share, totals);
@@ -294,38 +369,53 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
                    [&](int i, int j) { return Better(estimates[i], estimates[j]); });
-  Layout best;
-  LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, best);
-  Eigen::MatrixX2d strip;
-  StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, strip);
-  const int least = static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / (fit.x() * fit.y()) - 1e-12));
+  LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, effort.most_nested, best);
+  const int least = static_cast<int>(std::ceil(std::abs(StripArea(rims)) / (fit.x() * fit.y()) - 1e-12));
   const auto could_win = [&](size_t k) {
     const Layout& estimate = estimates[order[k]];
     const size_t pieces = ways[order[k]].size();
-    if (!best.numbered)
+    if (!effort.prune || !best.numbered)
       return true;
     // Shelves give what they give; nesting only where it applies.
-    const int reach = static_cast<int>(pieces) <= kMostNested ? least : estimate.pages;
+    const int reach = static_cast<int>(pieces) <= effort.most_nested ? least : estimate.pages;
     return reach < best.pages || (reach == best.pages && pieces < best.pieces.size());
   };
+  const auto try_way = [&](const std::vector<PieceCut>& way) {
+    Layout trial;
+    LayOut(rims, glue, way, fit, overlap, effort.prune ? &best : nullptr, effort.most_nested, trial);
+    if (Better(trial, best))
+      best = std::move(trial);
+  };
   for (size_t k = 1; k < order.size(); ++k)
-    if (could_win(k)) {
-      Layout trial;
-      LayOut(rims, glue, ways[order[k]], fit, overlap, &best, trial);
-      if (Better(trial, best))
-        best = trial;
-    }
+    if (could_win(k))
+      try_way(ways[order[k]]);
   // A strip nearly a page wide fits only turned across a page, a few steps
   // to each; tiles of pieces longer than a page may waste less.
   const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();
   if (!all_fit || widest > fit.minCoeff() / 2)
     for (int across = 2; across <= kMostTilesAcross; ++across) {
       CutStripForTiles(rims, glue, support, fit.x(), fit.y(), overlap, across, cuts);
-      Layout trial;
-      LayOut(rims, glue, cuts, fit, overlap, &best, trial);
-      if (Better(trial, best))
-        best = trial;
+      try_way(cuts);
     }
+}
+
+} // namespace
+
+void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                double h, double gap, const SheetOptions& options, Sheets& sheets)
+{
+  assert(!SheetOptionsProblem(options));
+  sheets = Sheets();
+  sheets.page_width = options.paper_width;
+  sheets.page_height = options.paper_height;
+  if (outline.empty())
+    return;
+  StripRims rims;
+  ReadPageRims(V, Vuv, outline, h, gap, rims);
+  StripGlue glue;
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
+  Layout best;
+  Search(rims, glue, options, Effort(), best);
 
   sheets.tiled = best.tiled;
   sheets.pieces = static_cast<int>(best.pieces.size());
@@ -356,11 +446,11 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
     }
     const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
     motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
-    SheetPiece piece = best.pieces[i];
+    SheetPiece piece = std::move(best.pieces[i]);
     MovePiece(motion, piece);
     for (SheetText& text : piece.texts)
       UprightText(text);
-    sheets.pages[renumbered[page_of[i]]].pieces.push_back(piece);
+    sheets.pages[renumbered[page_of[i]]].pieces.push_back(std::move(piece));
   }
   for (int page = 0; page < best.pages; ++page)
     MakePageTexts(options, page + 1, best.pages, sheets.pages[page]);
@@ -377,4 +467,21 @@ int PageAreaBound(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, c
   const double printable =
       (options.paper_width - 2 * options.margin) * (options.paper_height - 2 * options.margin);
   return std::max(1, static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / printable - 1e-12)));
+}
+
+int SearchedPages(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                  double h, double gap, const SheetOptions& options)
+{
+  if (outline.empty())
+    return 0;
+  StripRims rims;
+  ReadPageRims(V, Vuv, outline, h, gap, rims);
+  StripGlue glue;
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
+  Effort effort;
+  effort.prune = false;
+  effort.most_nested = 4 * kMostNested;
+  Layout best;
+  Search(rims, glue, options, effort, best);
+  return best.pages;
 }

@@ -45,11 +45,6 @@ Eigen::Vector2d Middle(const StripRims& rims, int j)
   return (rims.lower.row(j) + rims.upper.row(j)).transpose() / 2;
 }
 
-double RungLength(const StripRims& rims, int j)
-{
-  return (rims.upper.row(j) - rims.lower.row(j)).norm();
-}
-
 // Text centred on `centre`, running along `along` (unit).
 SheetText CentredText(const std::string& text, const Eigen::Vector2d& centre, const Eigen::Vector2d& along,
                       double size)
@@ -98,12 +93,28 @@ struct PieceFrame {
   const StripRims* rims = nullptr;
   int a = 0, b = 0;
   std::vector<double> along;
-  std::vector<Eigen::Vector2d> tangents, normals;
-  std::vector<double> widths;
   double At(int j) const { return along[static_cast<size_t>(j - a)]; }
-  const Eigen::Vector2d& Tangent(int j) const { return tangents[static_cast<size_t>(j - a)]; }
-  const Eigen::Vector2d& Normal(int j) const { return normals[static_cast<size_t>(j - a)]; }
-  double Width(int j) const { return widths[static_cast<size_t>(j - a)]; }
+  Eigen::Vector2d Tangent(int j) const
+  {
+    // The middle's direction over the neighbouring rungs, the whole strip's
+    // where they meet.
+    const int last = static_cast<int>(rims->lower.rows()) - 1;
+    Eigen::Vector2d t = Middle(*rims, std::min(j + 1, last)) - Middle(*rims, std::max(j - 1, 0));
+    if (t.squaredNorm() == 0)
+      t = Middle(*rims, last) - Middle(*rims, 0);
+    return t.squaredNorm() > 0 ? Eigen::Vector2d(t.normalized()) : Eigen::Vector2d(1, 0);
+  }
+  Eigen::Vector2d Normal(int j) const
+  {
+    const Eigen::Vector2d t = Tangent(j), rung = rims->upper.row(j) - rims->lower.row(j);
+    const Eigen::Vector2d normal(-t.y(), t.x());
+    return normal.dot(rung) < 0 ? Eigen::Vector2d(-normal) : normal;
+  }
+  double Width(int j) const
+  {
+    const Eigen::Vector2d rung = rims->upper.row(j) - rims->lower.row(j);
+    return std::abs(Normal(j).dot(rung));
+  }
   // The direction at rung j that text stands upright along: its top toward
   // the upper rim, its foot on the lower.
   Eigen::Vector2d Reading(int j) const
@@ -129,7 +140,7 @@ struct PieceFrame {
       --lo;
     while (hi < b && At(hi) - At(j) < reach)
       ++hi;
-    MakeStretch(*rims, lo, hi, stretch);
+    stretch = StripStretch{rims, lo, hi};
   }
 };
 
@@ -139,40 +150,27 @@ PieceFrame MakeFrame(const StripRims& rims, int a, int b)
   frame.rims = &rims;
   frame.a = a;
   frame.b = b;
-  const size_t n = static_cast<size_t>(b - a + 1);
-  frame.along.assign(n, 0.0);
-  frame.tangents.resize(n);
-  frame.normals.resize(n);
-  frame.widths.resize(n);
+  frame.along.assign(static_cast<size_t>(b - a + 1), 0.0);
   for (int j = a + 1; j <= b; ++j)
     frame.along[static_cast<size_t>(j - a)] =
         frame.along[static_cast<size_t>(j - a - 1)] + (Middle(rims, j) - Middle(rims, j - 1)).norm();
-  const int last = static_cast<int>(rims.lower.rows()) - 1;
-  for (int j = a; j <= b; ++j) {
-    // The middle's direction over the neighbouring rungs, the whole strip's
-    // where the piece ends.
-    Eigen::Vector2d t = Middle(rims, std::min(j + 1, last)) - Middle(rims, std::max(j - 1, 0));
-    if (t.norm() == 0)
-      t = Middle(rims, last) - Middle(rims, 0);
-    t = t.norm() > 0 ? Eigen::Vector2d(t.normalized()) : Eigen::Vector2d(1, 0);
-    const Eigen::Vector2d rung = rims.upper.row(j) - rims.lower.row(j);
-    Eigen::Vector2d normal(-t.y(), t.x());
-    if (normal.dot(rung) < 0)
-      normal = -normal;
-    const size_t k = static_cast<size_t>(j - a);
-    frame.tangents[k] = t;
-    frame.normals[k] = normal;
-    frame.widths[k] = std::abs(normal.dot(rung));
-  }
   return frame;
 }
 
-// How far along the strip a stretch must reach round a text box so that all
-// of the strip near it is in the stretch: its half diagonal, the
-// clearance, and the width of the strip there.
-double Reach(const OrientedBox& box, double rung)
+// How far along the strip from rung j a stretch must reach so that all of
+// the strip within `reach` of the middle there is in it: that, and as far
+// as the rungs there reach along the strip, slanted as the cut is. A
+// stretch too short only makes a text or mark there fail, never pass.
+double Along(const PieceFrame& frame, int j, double reach)
 {
-  return std::hypot(box.length, box.height) / 2 + 2 * kClearance + rung;
+  const Eigen::Vector2d rung = frame.rims->upper.row(j) - frame.rims->lower.row(j);
+  return reach + 2 * kClearance + std::abs(rung.dot(frame.Tangent(j))) + 1;
+}
+
+// The reach round a text box's middle: its half diagonal.
+double Reach(const OrientedBox& box)
+{
+  return std::hypot(box.length, box.height) / 2;
 }
 
 // Rungs from `from` outward both ways within [a, b], nearest first, at most
@@ -208,7 +206,7 @@ bool PlaceText(const PieceFrame& frame, const std::vector<int>& rungs, const dou
       // Across the strip the box needs its height and the clearance twice.
       if (frame.Width(centre) < box.height + 2 * kClearance || !taken.Free(box))
         continue;
-      frame.Stretch(centre, Reach(box, RungLength(*frame.rims, centre)), stretch);
+      frame.Stretch(centre, Along(frame, centre, Reach(box)), stretch);
       if (BoxInside(stretch, box, kClearance)) {
         taken.boxes.push_back(box);
         placed = t;
@@ -246,7 +244,7 @@ void JoinMark(const PieceFrame& frame, int j, int inward, int join, Taken& taken
     const Eigen::MatrixX2d line = JoinMarkLine(frame, j, inward, length);
     if (line.rows() == 0)
       break;
-    frame.Stretch(j, kMarkTo + 2 * kClearance + RungLength(rims, j), stretch);
+    frame.Stretch(j, Along(frame, j, kMarkTo), stretch);
     if (LineInside(stretch, line, kClearance) && taken.Free(line)) {
       piece.marks.push_back(line);
       taken.lines.push_back(line);
@@ -318,7 +316,7 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
     BottomArrow(frame, j, shaft, head);
     if (!taken.Free(shaft) || !taken.Free(head))
       continue;
-    frame.Stretch(j, 12 + 2 * kClearance + RungLength(rims, j), stretch);
+    frame.Stretch(j, Along(frame, j, 5), stretch);
     if (!LineInside(stretch, shaft, kClearance) || !LineInside(stretch, head, kClearance))
       continue;
     for (const double size : kBottomSizes)
@@ -327,7 +325,7 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
         const OrientedBox box = TextBox(t);
         if (!taken.Free(box))
           continue;
-        frame.Stretch(j, Reach(box, RungLength(rims, j)) + 3, stretch);
+        frame.Stretch(j, Along(frame, j, kWordFromArrow + box.length + box.height), stretch);
         if (!BoxInside(stretch, box, kClearance))
           continue;
         piece.marks.push_back(shaft);
@@ -350,9 +348,9 @@ Eigen::MatrixX2d ClosedPolygon(const std::vector<Eigen::Vector2d>& points)
   std::vector<Eigen::Vector2d> kept;
   kept.reserve(points.size());
   for (const Eigen::Vector2d& p : points)
-    if (kept.empty() || (p - kept.back()).norm() >= kSame)
+    if (kept.empty() || (p - kept.back()).squaredNorm() >= kSame * kSame)
       kept.push_back(p);
-  while (kept.size() > 1 && (kept.front() - kept.back()).norm() < kSame)
+  while (kept.size() > 1 && (kept.front() - kept.back()).squaredNorm() < kSame * kSame)
     kept.pop_back();
   Eigen::MatrixX2d P(static_cast<Eigen::Index>(kept.size()), 2);
   for (size_t i = 0; i < kept.size(); ++i)
@@ -369,6 +367,7 @@ bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
   piece.number = number;
   const double g = glue.width;
   std::vector<Eigen::Vector2d> cut;
+  cut.reserve(static_cast<size_t>(2 * (b - a + 1) + 2));
   for (int j = a; j <= b; ++j)
     cut.push_back(rims.lower.row(j));
   if (joins.tab && g > 0) {

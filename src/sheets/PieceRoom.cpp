@@ -14,6 +14,37 @@ namespace {
 constexpr double kLeft = -0.04, kRight = 0.64; // per character
 constexpr double kBelow = -2.0 / 15, kAbove = 0.8;
 
+// `p` in the frame of `box`: along its length and its height.
+Eigen::Vector2d InBox(const OrientedBox& box, const Eigen::Vector2d& p)
+{
+  const Eigen::Vector2d d = p - box.origin;
+  return Eigen::Vector2d(d.dot(box.along), d.dot(box.up));
+}
+
+// Whether the segment p-q (in the box's frame) meets the box grown by
+// `grow` on every side: the segment clipped in turn to its four sides.
+bool MeetsGrownBox(const OrientedBox& box, double grow, const Eigen::Vector2d& p, const Eigen::Vector2d& q)
+{
+  double t0 = 0, t1 = 1;
+  const Eigen::Vector2d d = q - p;
+  const double low[2] = {-grow, -grow}, high[2] = {box.length + grow, box.height + grow};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (p[axis] < low[axis] || p[axis] > high[axis])
+        return false;
+      continue;
+    }
+    double ta = (low[axis] - p[axis]) / d[axis], tb = (high[axis] - p[axis]) / d[axis];
+    if (ta > tb)
+      std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1)
+      return false;
+  }
+  return true;
+}
+
 double Cross(const Eigen::Vector2d& a, const Eigen::Vector2d& b)
 {
   return a.x() * b.y() - a.y() * b.x();
@@ -37,13 +68,6 @@ double SegmentDistance(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const
                    PointSegmentDistance(c, a, b), PointSegmentDistance(d, a, b)});
 }
 
-// `p` in the frame of `box`: along its length and its height.
-Eigen::Vector2d InBox(const OrientedBox& box, const Eigen::Vector2d& p)
-{
-  const Eigen::Vector2d d = p - box.origin;
-  return Eigen::Vector2d(d.dot(box.along), d.dot(box.up));
-}
-
 // Distance from `p` (in the box's frame) to the box [0, length] x [0, height].
 double PointBoxDistance(const OrientedBox& box, const Eigen::Vector2d& p)
 {
@@ -52,33 +76,10 @@ double PointBoxDistance(const OrientedBox& box, const Eigen::Vector2d& p)
   return std::hypot(dx, dy);
 }
 
-// Whether the segment p-q (in the box's frame) meets the box.
-bool SegmentMeetsBox(const OrientedBox& box, const Eigen::Vector2d& p, const Eigen::Vector2d& q)
-{
-  double t0 = 0, t1 = 1;
-  const Eigen::Vector2d d = q - p;
-  const double low[2] = {0, 0}, high[2] = {box.length, box.height};
-  for (int axis = 0; axis < 2; ++axis) {
-    if (d[axis] == 0) {
-      if (p[axis] < low[axis] || p[axis] > high[axis])
-        return false;
-      continue;
-    }
-    double ta = (low[axis] - p[axis]) / d[axis], tb = (high[axis] - p[axis]) / d[axis];
-    if (ta > tb)
-      std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-    if (t0 > t1)
-      return false;
-  }
-  return true;
-}
-
 double SegmentBoxDistance(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const OrientedBox& box)
 {
   const Eigen::Vector2d a = InBox(box, p), b = InBox(box, q);
-  if (SegmentMeetsBox(box, a, b))
+  if (MeetsGrownBox(box, 0, a, b))
     return 0;
   double least = std::min(PointBoxDistance(box, a), PointBoxDistance(box, b));
   const Eigen::Matrix<double, 4, 2> corners = BoxCorners(box);
@@ -87,26 +88,55 @@ double SegmentBoxDistance(const Eigen::Vector2d& p, const Eigen::Vector2d& q, co
   return least;
 }
 
-bool InsideCorners(const std::vector<Eigen::Vector2d>& corners, const Eigen::Vector2d& p)
+// Corner k of the stretch's polygon: the lower rim forward, then the upper
+// rim back.
+Eigen::Vector2d Corner(const StripStretch& stretch, int k)
+{
+  const int n = stretch.b - stretch.a + 1;
+  return k < n ? Eigen::Vector2d(stretch.rims->lower.row(stretch.a + k).transpose())
+               : Eigen::Vector2d(stretch.rims->upper.row(stretch.b - (k - n)).transpose());
+}
+
+// Whether `p` lies inside the stretch, by the crossings of a ray from it.
+bool InsideStretch(const StripStretch& stretch, const Eigen::Vector2d& p)
 {
   bool inside = false;
-  const size_t n = corners.size();
-  for (size_t i = 0, j = n - 1; i < n; j = i++) {
-    const Eigen::Vector2d &a = corners[i], &b = corners[j];
+  const int n = 2 * (stretch.b - stretch.a + 1);
+  Eigen::Vector2d b = Corner(stretch, n - 1);
+  for (int k = 0; k < n; ++k) {
+    const Eigen::Vector2d a = Corner(stretch, k);
     if ((a.y() > p.y()) != (b.y() > p.y()) &&
         p.x() < a.x() + (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()))
       inside = !inside;
+    b = a;
   }
   return inside;
 }
 
-// Whether the boxes around `lo`-`hi` and around segment a-b lie farther
+// Whether the boxes round `lo`-`hi` and round segment a-b lie farther
 // apart than `reach`.
 bool FarApart(const Eigen::Vector2d& lo, const Eigen::Vector2d& hi, const Eigen::Vector2d& a,
               const Eigen::Vector2d& b, double reach)
 {
   return std::min(a.x(), b.x()) > hi.x() + reach || std::max(a.x(), b.x()) < lo.x() - reach ||
          std::min(a.y(), b.y()) > hi.y() + reach || std::max(a.y(), b.y()) < lo.y() - reach;
+}
+
+// Whether every edge of the stretch keeps `clearance` from `box`, tested
+// against the box grown by it with square corners.
+bool EdgesClear(const StripStretch& stretch, const OrientedBox& box, double clearance)
+{
+  const Eigen::Matrix<double, 4, 2> corners = BoxCorners(box);
+  const Eigen::Vector2d lo = corners.colwise().minCoeff(), hi = corners.colwise().maxCoeff();
+  const int n = 2 * (stretch.b - stretch.a + 1);
+  Eigen::Vector2d b = Corner(stretch, n - 1);
+  for (int k = 0; k < n; ++k) {
+    const Eigen::Vector2d a = Corner(stretch, k);
+    if (!FarApart(lo, hi, a, b, clearance) && MeetsGrownBox(box, clearance, InBox(box, a), InBox(box, b)))
+      return false;
+    b = a;
+  }
+  return true;
 }
 
 } // namespace
@@ -152,53 +182,29 @@ bool SegmentApart(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const Orie
   return SegmentBoxDistance(p, q, box) >= spacing;
 }
 
-void MakeStretch(const StripRims& rims, int a, int b, StripStretch& stretch)
-{
-  stretch.corners.clear();
-  for (int j = a; j <= b; ++j)
-    stretch.corners.push_back(rims.lower.row(j).transpose());
-  for (int j = b; j >= a; --j)
-    stretch.corners.push_back(rims.upper.row(j).transpose());
-  stretch.low = stretch.high = stretch.corners.front();
-  for (const Eigen::Vector2d& p : stretch.corners) {
-    stretch.low = stretch.low.cwiseMin(p);
-    stretch.high = stretch.high.cwiseMax(p);
-  }
-}
-
 bool BoxInside(const StripStretch& stretch, const OrientedBox& box, double clearance)
 {
-  const Eigen::Matrix<double, 4, 2> corners = BoxCorners(box);
-  const Eigen::Vector2d lo = corners.colwise().minCoeff(), hi = corners.colwise().maxCoeff();
-  if ((lo.array() < stretch.low.array()).any() || (hi.array() > stretch.high.array()).any())
-    return false;
   const Eigen::Vector2d centre = box.origin + box.along * (box.length / 2) + box.up * (box.height / 2);
-  if (!InsideCorners(stretch.corners, centre))
-    return false;
-  const size_t n = stretch.corners.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Eigen::Vector2d &p = stretch.corners[i], &q = stretch.corners[(i + 1) % n];
-    if (!FarApart(lo, hi, p, q, clearance) && SegmentBoxDistance(p, q, box) < clearance)
-      return false;
-  }
-  return true;
+  return InsideStretch(stretch, centre) && EdgesClear(stretch, box, clearance);
 }
 
 bool LineInside(const StripStretch& stretch, const Eigen::MatrixX2d& line, double clearance)
 {
-  if (line.rows() == 0 || !InsideCorners(stretch.corners, line.row(0).transpose()))
+  if (line.rows() == 0 || !InsideStretch(stretch, line.row(0).transpose()))
     return false;
   const Eigen::Vector2d lo = line.colwise().minCoeff(), hi = line.colwise().maxCoeff();
-  const size_t n = stretch.corners.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Eigen::Vector2d &p = stretch.corners[i], &q = stretch.corners[(i + 1) % n];
-    if (FarApart(lo, hi, p, q, clearance))
-      continue;
-    for (Eigen::Index k = 0; k + 1 < line.rows(); ++k)
-      if (SegmentDistance(p, q, line.row(k).transpose(), line.row(k + 1).transpose()) < clearance)
+  const int n = 2 * (stretch.b - stretch.a + 1);
+  Eigen::Vector2d b = Corner(stretch, n - 1);
+  for (int k = 0; k < n; ++k) {
+    const Eigen::Vector2d a = Corner(stretch, k);
+    if (!FarApart(lo, hi, a, b, clearance)) {
+      for (Eigen::Index i = 0; i + 1 < line.rows(); ++i)
+        if (SegmentDistance(a, b, line.row(i).transpose(), line.row(i + 1).transpose()) < clearance)
+          return false;
+      if (line.rows() == 1 && PointSegmentDistance(line.row(0).transpose(), a, b) < clearance)
         return false;
-    if (line.rows() == 1 && PointSegmentDistance(line.row(0).transpose(), p, q) < clearance)
-      return false;
+    }
+    b = a;
   }
   return true;
 }

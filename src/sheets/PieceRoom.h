@@ -32,25 +32,26 @@ Eigen::Matrix<double, 4, 2> BoxCorners(const OrientedBox& box);
 bool BoxesApart(const OrientedBox& a, const OrientedBox& b, double spacing);
 
 // Whether the segment from `p` to `q` keeps at least `spacing` from `box`.
+// Tested against the box grown by `spacing` with square corners, so a
+// little on the safe side near them.
 bool SegmentApart(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const OrientedBox& box, double spacing);
 
-// The strip's own polygon from rung `a` to rung `b`: a stretch of a piece
-// whose outline, rungs a and b included, lies nowhere nearer a point inside
-// it than the piece's own outline does.
+// The strip's own polygon from rung `a` to rung `b` of `rims`: a stretch of
+// a piece whose outline, rungs a and b included, lies nowhere nearer a
+// point inside it than the piece's own outline does. It refers to `rims`,
+// which must outlive it.
 struct StripStretch {
-  std::vector<Eigen::Vector2d> corners; // closed, the first not repeated
-  Eigen::Vector2d low = Eigen::Vector2d::Zero(), high = Eigen::Vector2d::Zero(); // bounding box
+  const StripRims* rims = nullptr;
+  int a = 0, b = 0;
 };
 
-// The stretch of `rims` from rung `a` to rung `b`, into `stretch`.
-void MakeStretch(const StripRims& rims, int a, int b, StripStretch& stretch);
-
-// Whether `box` lies inside `stretch`, each point of it at least `clearance`
-// from its outline.
+// Whether `box` lies inside `stretch`, each point of it at least
+// `clearance` from its outline (on the safe side near the box's corners, as
+// SegmentApart).
 bool BoxInside(const StripStretch& stretch, const OrientedBox& box, double clearance);
 
 // Whether the polyline `line` lies inside `stretch`, each point of it at
-// least `clearance` from its outline.
+// least `clearance` from its outline (on the safe side, as SegmentApart).
 bool LineInside(const StripStretch& stretch, const Eigen::MatrixX2d& line, double clearance);
 
 #endif

@@ -74,6 +74,22 @@ void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P)
   P.bottomRows(k) = rims.upper.middleRows(a, k).colwise().reverse();
 }
 
+double StripArea(const StripRims& rims)
+{
+  // The shoelace sum over the lower rim forward, the last rung, the upper
+  // rim backward and the first rung.
+  const Eigen::Index n = rims.lower.rows();
+  if (n == 0)
+    return 0;
+  const auto cross = [](const auto& p, const auto& q) { return p(0) * q(1) - q(0) * p(1); };
+  double twice = 0;
+  for (Eigen::Index j = 0; j + 1 < n; ++j)
+    twice +=
+        cross(rims.lower.row(j), rims.lower.row(j + 1)) - cross(rims.upper.row(j), rims.upper.row(j + 1));
+  twice += cross(rims.lower.row(n - 1), rims.upper.row(n - 1)) + cross(rims.upper.row(0), rims.lower.row(0));
+  return twice / 2;
+}
+
 Rigid ComposeRigid(const Rigid& first, const Rigid& second)
 {
   Rigid both;

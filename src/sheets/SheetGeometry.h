@@ -40,6 +40,10 @@ double PolygonArea(const Eigen::MatrixX2d& P);
 // back from `b` to `a`, into `P`.
 void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P);
 
+// Signed area of the whole strip's polygon (StripPolygon from its first rung
+// to its last), without making it.
+double StripArea(const StripRims& rims);
+
 // A turn of the plane by `angle` (radians, clockwise on a y-down page)
 // followed by a shift by `shift`.
 struct Rigid {

@@ -42,7 +42,19 @@ using Support = Eigen::Matrix<double, 2 * kSupportTurns, 1>;
 struct StripSupport {
   Eigen::Matrix<double, 2, 2 * kSupportTurns> directions; // unit, one column each
   Eigen::MatrixXd fine, coarse; // one column per whole block: the most p . direction over its points
+  // The direction of the strip's middle from fine block to fine block, in
+  // radians, counted on as it turns (not reduced to one turn).
+  Eigen::VectorXd heading;
 };
+
+// A strip that curls round (many thin turns of a cone, each a little off
+// its mantle) would lie over itself within a piece that turns a full turn:
+// no piece turns more than this (radians).
+constexpr double kMostPieceTurning = 5.2; // 298 degrees
+
+// How far the strip's middle turns from rung `a` to rung `b` (radians,
+// either way), to a fine block: what keeps a piece from lying over itself.
+double PieceTurning(const StripSupport& support, int a, int b);
 
 // Reaches of the points of `rims` with `glue` (both rims and the outer edge
 // of each flap, full width; tabs aside) over each whole block of rungs, into
@@ -59,6 +71,12 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
 // when it is much shorter: no sliver at the strip's end.
 void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
               double box_height, std::vector<PieceCut>& cuts);
+
+// As CutStrip, over rungs [`first`, `last`] alone as if they were all the
+// strip but for the tabs, and the end left as it falls: what a stretch of a
+// long strip would be cut to, for an estimate of the whole.
+void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
+                double box_height, int first, int last, std::vector<PieceCut>& cuts);
 
 // As above, with the support made for this call alone.
 void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,

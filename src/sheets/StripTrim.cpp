@@ -1,5 +1,6 @@
 #include "StripTrim.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -38,7 +39,8 @@ Eigen::Vector2d Apex(const Eigen::Vector2d& p, const Eigen::Vector2d& q, double 
 bool Mirrored(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::Vector2d& c, double sign)
 {
   const Eigen::Vector2d e1 = b - a, e2 = c - a;
-  return sign * Cross(e1, e2) < -1e-9 * e1.norm() * e2.norm();
+  const double turn = sign * Cross(e1, e2);
+  return turn < 0 && turn * turn > 1e-18 * e1.squaredNorm() * e2.squaredNorm();
 }
 
 // After a face of no area (the fan round a pointed end, whose one corner
@@ -50,9 +52,7 @@ bool Mirrored(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::V
 void RelayMirroredFaces(const Eigen::MatrixXd& V, StripRims& rims)
 {
   const int n = static_cast<int>(rims.lower.rows());
-  Eigen::MatrixX2d whole;
-  StripPolygon(rims, 0, n - 1, whole);
-  const double sign = PolygonArea(whole) >= 0 ? 1 : -1;
+  const double sign = StripArea(rims) >= 0 ? 1 : -1;
   int first = -1;
   for (int j = 0; j + 1 < n && first < 0; ++j) {
     const Eigen::Vector2d l0 = rims.lower.row(j), l1 = rims.lower.row(j + 1), u0 = rims.upper.row(j),
@@ -115,17 +115,18 @@ void CloseSeamStart(double top, StripRims& rims)
   rims.seam = true;
 }
 
-// Rung `j` of `from` appended to `to`.
-void PushRung(const StripRims& from, int j, StripRims& to, int& k)
+// Rungs `first` to `last` of `from` appended to `to` from rung `k` on.
+void PushRungs(const StripRims& from, int first, int last, StripRims& to, int& k)
 {
-  to.lower.row(k) = from.lower.row(j);
-  to.upper.row(k) = from.upper.row(j);
-  to.lower_rows[k] = from.lower_rows[j];
-  to.upper_rows[k] = from.upper_rows[j];
-  to.lower_height(k) = from.lower_height(j);
-  to.upper_height(k) = from.upper_height(j);
-  to.rungs[k] = from.rungs[j];
-  ++k;
+  const int count = last - first + 1;
+  to.lower.middleRows(k, count) = from.lower.middleRows(first, count);
+  to.upper.middleRows(k, count) = from.upper.middleRows(first, count);
+  to.lower_height.segment(k, count) = from.lower_height.segment(first, count);
+  to.upper_height.segment(k, count) = from.upper_height.segment(first, count);
+  std::copy(from.lower_rows.begin() + first, from.lower_rows.begin() + last + 1, to.lower_rows.begin() + k);
+  std::copy(from.upper_rows.begin() + first, from.upper_rows.begin() + last + 1, to.upper_rows.begin() + k);
+  std::copy(from.rungs.begin() + first, from.rungs.begin() + last + 1, to.rungs.begin() + k);
+  k += count;
 }
 
 // A rung of the single point `p` at height `height`, standing for the
@@ -203,8 +204,7 @@ void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
         raw.upper.row(start - 1) + t * (raw.upper.row(start) - raw.upper.row(start - 1));
     PushPoint(p, 0, raw.rungs[start - 1], rims, k);
   }
-  for (int j = start; j <= end; ++j)
-    PushRung(raw, j, rims, k);
+  PushRungs(raw, start, end, rims, k);
   if (cut_end) {
     const double t = (top - raw.lower_height(end)) / (raw.lower_height(end + 1) - raw.lower_height(end));
     const Eigen::Vector2d p = raw.lower.row(end) + t * (raw.lower.row(end + 1) - raw.lower.row(end));
