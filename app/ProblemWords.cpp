@@ -116,6 +116,10 @@ std::string ProblemWords(const SheetProblem& problem, const SheetOptions& option
 
 std::string ProblemWords(const OutlineProblem& problem)
 {
+  if (problem.folded)
+    return Line("from ", problem.height, " cm up the turns rise less than the gap of ", problem.gap * 10,
+                " mm between them, so the strip's upper rim lies below its lower one there and it folds over "
+                "itself; give a smaller gap or a steeper cut angle; nothing was written");
   const char* flaw = "";
   switch (problem.fault) {
   case OutlineFault::kNone:

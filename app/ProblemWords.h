@@ -21,8 +21,9 @@ std::string ProblemWords(const StripProblem& problem, Reader reader = Reader::kC
 std::string ProblemWords(const SheetProblem& problem, const SheetOptions& options,
                          Reader reader = Reader::kCommandLine);
 
-// Why a template whose piece outline is not simple is not written, after
-// "Cannot write the template to ...: "; "" for no fault.
+// Why a template whose strip folds over itself, or whose piece outline is
+// not simple, is not written, after "Cannot write the template to ...: ";
+// "" for no fault.
 std::string ProblemWords(const OutlineProblem& problem);
 
 #endif

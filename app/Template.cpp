@@ -139,7 +139,8 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
   Sheets sheets;
   MakeDesignSheets(design, strip, sheets);
   // A cutter follows each outline in one pass: never write one it cannot.
-  if (const OutlineProblem problem = SheetsOutlineProblem(sheets))
+  if (const OutlineProblem problem = TemplateProblem(strip.V, strip.outline, design.strip.h,
+                                                     StripGap(design.strip.h, design.strip.gap), sheets))
     return fail(ProblemWords(problem));
   std::string content, error;
   bool made = true;

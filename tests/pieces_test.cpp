@@ -18,6 +18,7 @@
 #include "PieceMarks.h"
 #include "PieceRoom.h"
 #include "PolygonClipping.h"
+#include "ProblemWords.h"
 #include "SimplePolygon.h"
 #include "StripCuts.h"
 #include "StripTrim.h"
@@ -83,9 +84,11 @@ struct Made {
 void Make(const TableCone& c, Made& m)
 {
   m.h = c.h;
-  m.gap = StripGap(c.h, c.gap_mm < 0 ? -1 : c.gap_mm / 10);
+  // The builder checks a gap given against the turns' rise, not its own.
+  const double gap = c.gap_mm < 0 ? -1 : c.gap_mm / 10;
+  m.gap = StripGap(c.h, gap);
   ASSERT_FALSE(CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, m.V, m.F, m.P, 100,
-                                     c.degrees * kPi / 180, c.equidistant, m.outline, m.gap))
+                                     c.degrees * kPi / 180, c.equidistant, m.outline, gap))
       << c.name;
   UnwarpCylinder(m.V, m.F, m.Vuv);
   m.options.paper_name = "test";
@@ -465,6 +468,64 @@ TEST(MakePiece, JoinMarksSitNearerTheLowerRim)
     }
   }
   EXPECT_GE(cones, 8);
+}
+
+// The default cone cut as flat as the keys go: a long thin strip of many
+// turns, which lies over itself in the flat within a full turn of it, so
+// no piece may turn that far. Every outline is simple.
+TEST(MakeSheets, FlatCutsOfTheDefaultConeGiveSimpleOutlines)
+{
+  for (const double degrees : {0.703125, 1.0, 2.0, 5.0}) {
+    SCOPED_TRACE(degrees);
+    Made m;
+    Make(TableCone{"flat", 3 * 2 * kPi, 1.5 * 2 * kPi, 5, degrees, false, -1, 0, 210, 297, false}, m);
+    ASSERT_FALSE(m.sheets.pages.empty());
+    EXPECT_FALSE(SheetsOutlineProblem(m.sheets));
+    for (const SheetPage& page : m.sheets.pages)
+      for (const SheetPiece& piece : page.pieces)
+        EXPECT_FALSE(FindOutlineFlaw(piece.cut)) << "piece " << piece.number;
+  }
+}
+
+// The first piece whose outline is not simple is named with its page, the
+// flaw and where it is, in the words the writers print; a strip that folds
+// over itself, where its turns rise less than the gap, before any.
+TEST(SheetsOutlineProblem, NamesTheFirstPieceThatIsNotSimple)
+{
+  Sheets sheets;
+  sheets.pages.resize(2);
+  SheetPiece square, bow_tie;
+  square.number = 1;
+  square.cut.resize(4, 2);
+  square.cut << 10, 10, 50, 10, 50, 50, 10, 50;
+  bow_tie.number = 3;
+  bow_tie.cut.resize(4, 2);
+  bow_tie.cut << 10, 10, 50, 50, 50, 10, 10, 50;
+  sheets.pages[0].pieces = {square};
+  EXPECT_FALSE(SheetsOutlineProblem(sheets));
+  EXPECT_EQ(ProblemWords(SheetsOutlineProblem(sheets)), "");
+  sheets.pages[1].pieces = {square, bow_tie};
+  const OutlineProblem problem = SheetsOutlineProblem(sheets);
+  EXPECT_EQ(problem.fault, OutlineFault::kCrossing);
+  EXPECT_EQ(problem.piece, 3);
+  EXPECT_EQ(problem.page, 2);
+  EXPECT_EQ(ProblemWords(problem),
+            "the cut outline of piece 3 on page 2 crosses itself near 10.0 mm across and "
+            "10.0 mm down the page, so no cutter could follow it; nothing was written");
+
+  // The default cone's strip as flat as the budget allows a long run of:
+  // its narrow turns near the top rise 0.35 mm, less than the 0.5 mm gap.
+  Made m;
+  Make(TableCone{"folded", 3 * 2 * kPi, 1.5 * 2 * kPi, 5, 0.215, false, -1, 0, 210, 297, false}, m);
+  const OutlineProblem folded = TemplateProblem(m.V, m.outline, m.h, m.gap, m.sheets);
+  EXPECT_TRUE(folded.folded);
+  EXPECT_NEAR(folded.height, 2.9, 0.05);
+  // Below that height it is a strip: its flat cuts of a wider cone are not
+  // folded, and their sheets are what decides.
+  Made fine;
+  Make(TableCone{"flat", 3 * 2 * kPi, 1.5 * 2 * kPi, 5, 1, false, -1, 0, 210, 297, false}, fine);
+  EXPECT_FALSE(TemplateProblem(fine.V, fine.outline, fine.h, fine.gap, fine.sheets));
+  EXPECT_EQ(TemplateProblem(fine.V, fine.outline, fine.h, fine.gap, sheets).piece, 3);
 }
 
 // A text's box is the same whichever way up UprightText turns it, and

@@ -130,15 +130,17 @@ protected:
   Eigen::MatrixX2d polygon;
 };
 
-// `P` without a point repeated next to itself, the last beside the first
-// included: the outline a cutter follows.
+// `P` without a point repeated next to itself (to two millionths of a
+// millimetre, Clipper's grid), the last beside the first included: the
+// outline a cutter follows.
 Eigen::MatrixX2d WithoutRepeats(const Eigen::MatrixX2d& P)
 {
+  const auto same = [&](Eigen::Index i, Eigen::Index k) { return (P.row(i) - P.row(k)).norm() < 2e-6; };
   std::vector<Eigen::Index> kept;
   for (Eigen::Index i = 0; i < P.rows(); ++i)
-    if (kept.empty() || P.row(i) != P.row(kept.back()))
+    if (kept.empty() || !same(i, kept.back()))
       kept.push_back(i);
-  while (kept.size() > 1 && P.row(kept.front()) == P.row(kept.back()))
+  while (kept.size() > 1 && same(kept.front(), kept.back()))
     kept.pop_back();
   Eigen::MatrixX2d Q(static_cast<Eigen::Index>(kept.size()), 2);
   for (size_t k = 0; k < kept.size(); ++k)

@@ -150,10 +150,17 @@ PieceFrame MakeFrame(const StripRims& rims, int a, int b)
   frame.rims = &rims;
   frame.a = a;
   frame.b = b;
-  frame.along.assign(static_cast<size_t>(b - a + 1), 0.0);
-  for (int j = a + 1; j <= b; ++j)
-    frame.along[static_cast<size_t>(j - a)] =
-        frame.along[static_cast<size_t>(j - a - 1)] + (Middle(rims, j) - Middle(rims, j - 1)).norm();
+  frame.along.resize(static_cast<size_t>(b - a + 1));
+  const double *lx = rims.lower.col(0).data(), *ly = rims.lower.col(1).data(), *ux = rims.upper.col(0).data(),
+               *uy = rims.upper.col(1).data();
+  double at = 0;
+  frame.along[0] = 0;
+  for (int j = a + 1; j <= b; ++j) {
+    const double dx = (lx[j] + ux[j] - lx[j - 1] - ux[j - 1]) / 2,
+                 dy = (ly[j] + uy[j] - ly[j - 1] - uy[j - 1]) / 2;
+    at += std::sqrt(dx * dx + dy * dy);
+    frame.along[static_cast<size_t>(j - a)] = at;
+  }
   return frame;
 }
 
@@ -188,18 +195,19 @@ std::vector<int> RungsAround(int from, int a, int b)
   return rungs;
 }
 
-// Of the texts `make(j, size, centre)` at `rungs` (in the order preferred)
-// and `sizes` (largest first, each over all rungs before the next), the
-// first that lies inside the strip with the clearance and clear of `taken`;
-// its box joins `taken`. `make` names the rung nearest the text's middle in
+// Of the texts `make(j, size, centre)` at the rungs `rung(i, j)` names for
+// i = 0, 1, ... until it returns false (in the order preferred) and
+// `sizes` (largest first, each over all rungs before the next), the first
+// that lies inside the strip with the clearance and clear of `taken`; its
+// box joins `taken`. `make` names the rung nearest the text's middle in
 // `centre`. Whether one did.
-template <typename Make, size_t kSizes>
-bool PlaceText(const PieceFrame& frame, const std::vector<int>& rungs, const double (&sizes)[kSizes],
-               Make make, Taken& taken, SheetText& placed)
+template <typename Rung, typename Make, size_t kSizes>
+bool PlaceText(const PieceFrame& frame, Rung rung, const double (&sizes)[kSizes], Make make, Taken& taken,
+               SheetText& placed)
 {
   StripStretch stretch;
   for (const double size : sizes)
-    for (const int j : rungs) {
+    for (int i = 0, j = 0; rung(i, j); ++i) {
       int centre = j;
       const SheetText t = make(j, size, centre);
       const OrientedBox box = TextBox(t);
@@ -251,22 +259,20 @@ void JoinMark(const PieceFrame& frame, int j, int inward, int join, Taken& taken
       break;
     }
   }
-  // The number from just past the mark inward, up to near the middle.
+  // The number from just past the mark inward, up to near the middle, a
+  // millimetre at a time.
   const std::string text = std::to_string(join);
   const double from = frame.At(j), half = (frame.At(frame.b) - frame.At(frame.a)) / 2;
-  std::vector<int> rungs;
-  int last = -1;
-  for (double d = kMarkTo + 1; d <= std::max(half, kMarkTo + 1); d += 1) {
-    const int k = frame.RungAt(from + inward * d);
-    if (k != last && k >= frame.a && k <= frame.b)
-      rungs.push_back(k);
-    last = k;
-    if (rungs.size() >= static_cast<size_t>(kMostRungsTried))
-      break;
-  }
+  const auto rung = [&](int i, int& k) {
+    const double d = kMarkTo + 1 + i;
+    if (i >= kMostRungsTried || (i > 0 && d > half))
+      return false;
+    k = frame.RungAt(from + inward * d);
+    return true;
+  };
   SheetText placed;
   if (PlaceText(
-          frame, rungs, kJoinSizes,
+          frame, rung, kJoinSizes,
           [&](int k, double size, int& centre) {
             // Its near end past the mark: the middle of the text half its
             // length farther in.
@@ -339,12 +345,26 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
   }
 }
 
-// `points` as a closed polygon without a point repeated next to itself:
-// points nearer the last one kept than two units of Clipper's grid would
-// meet there, and are left out.
+// Points nearer the last one kept than two units of Clipper's grid would
+// meet there: no outline keeps both.
+constexpr double kSame = 2 / kClipperScale;
+
+// The closed polygon `P` without a point repeated next to itself, in
+// place.
+void WithoutRepeats(Eigen::MatrixX2d& P)
+{
+  Eigen::Index kept = 0;
+  for (Eigen::Index i = 0; i < P.rows(); ++i)
+    if (kept == 0 || (P.row(i) - P.row(kept - 1)).squaredNorm() >= kSame * kSame)
+      P.row(kept++) = P.row(i);
+  while (kept > 1 && (P.row(0) - P.row(kept - 1)).squaredNorm() < kSame * kSame)
+    --kept;
+  P.conservativeResize(kept, Eigen::NoChange);
+}
+
+// `points` as a closed polygon without a point repeated next to itself.
 Eigen::MatrixX2d ClosedPolygon(const std::vector<Eigen::Vector2d>& points)
 {
-  constexpr double kSame = 2 / kClipperScale;
   std::vector<Eigen::Vector2d> kept;
   kept.reserve(points.size());
   for (const Eigen::Vector2d& p : points)
@@ -367,9 +387,11 @@ bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
   piece.number = number;
   const double g = glue.width;
   std::vector<Eigen::Vector2d> cut;
-  cut.reserve(static_cast<size_t>(2 * (b - a + 1) + 2));
-  for (int j = a; j <= b; ++j)
-    cut.push_back(rims.lower.row(j));
+  if (g > 0) {
+    cut.reserve(static_cast<size_t>(2 * (b - a + 1) + 2));
+    for (int j = a; j <= b; ++j)
+      cut.push_back(rims.lower.row(j));
+  }
   if (joins.tab && g > 0) {
     const Eigen::Vector2d lower = rims.lower.row(b), upper = rims.upper.row(b);
     const Eigen::Vector2d out = g * glue.forward.row(b);
@@ -415,16 +437,29 @@ bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
         piece.tints.push_back(tint);
     }
   }
-  for (int j = b; j >= a; --j)
-    cut.push_back(Eigen::Vector2d(rims.upper.row(j)) + reach[j - a] * glue.upper_normal.row(j).transpose());
-  piece.cut = ClosedPolygon(cut);
+  if (g > 0) {
+    for (int j = b; j >= a; --j)
+      cut.push_back(Eigen::Vector2d(rims.upper.row(j)) + reach[j - a] * glue.upper_normal.row(j).transpose());
+    piece.cut = ClosedPolygon(cut);
+  } else {
+    // Without glue the outline is the strip's own polygon, copied whole.
+    StripPolygon(rims, a, b, piece.cut);
+    WithoutRepeats(piece.cut);
+  }
 
   const PieceFrame frame = MakeFrame(rims, a, b);
   Taken taken;
   const std::string name = std::to_string(number);
   SheetText placed;
+  const std::vector<int> around = RungsAround(frame.RungAt(frame.At(b) / 2 + frame.At(a) / 2), a, b);
+  const auto rung = [&](int i, int& j) {
+    if (i >= static_cast<int>(around.size()))
+      return false;
+    j = around[static_cast<size_t>(i)];
+    return true;
+  };
   const bool numbered = PlaceText(
-      frame, RungsAround(frame.RungAt(frame.At(b) / 2 + frame.At(a) / 2), a, b), kNumberSizes,
+      frame, rung, kNumberSizes,
       [&](int j, double size, int&) { return CentredText(name, Middle(rims, j), frame.Reading(j), size); },
       taken, placed);
   if (numbered)

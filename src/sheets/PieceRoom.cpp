@@ -179,6 +179,9 @@ bool BoxesApart(const OrientedBox& a, const OrientedBox& b, double spacing)
 
 bool SegmentApart(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const OrientedBox& box, double spacing)
 {
+  const Eigen::Matrix<double, 4, 2> corners = BoxCorners(box);
+  if (FarApart(corners.colwise().minCoeff(), corners.colwise().maxCoeff(), p, q, spacing))
+    return true;
   return SegmentBoxDistance(p, q, box) >= spacing;
 }
 

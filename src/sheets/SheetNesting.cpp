@@ -236,7 +236,8 @@ void FindSpot(const Grid& grid, const Page& page, const Shape& shape, int index,
     for (int i = 0; i < shape.cols; ++i)
       if (shape.top[i] < shape.rows)
         empty += y + shape.top[i] - page.sky[x + i];
-    const double bottom = y * kCell + shape.size.y() + static_cast<double>(empty) * kCell * kCell / shape.size.x();
+    const double bottom =
+        y * kCell + shape.size.y() + static_cast<double>(empty) * kCell * kCell / shape.size.x();
     if (Lower(bottom, x * kCell, best))
       best = Spot{true, index, x, y, bottom, x * kCell};
   }
