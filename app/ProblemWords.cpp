@@ -64,7 +64,7 @@ std::string Why(const StripProblem& p, Reader reader)
     return Line("the circumference of the ", EndName(p.end), " end must be 0 cm or from ", p.low, " cm to ",
                 p.high, " cm (it is ", Beside(p.value, p.low, p.high), " cm)");
   case StripFault::kCutAngleOutOfRange:
-    return Line("the cut angle must lie between ", p.low, " and ", p.high, " deg (it is ",
+    return Line("the cut angle must lie above ", p.low, " and at most ", p.high, " deg (it is ",
                 Beside(p.value, p.low, p.high), " deg)");
   case StripFault::kPointedEndConstantAngle:
     return Line("with a pointed end (r", p.end,
@@ -176,4 +176,35 @@ std::string ProblemWords(const SheetProblem& problem, const SheetOptions& option
                 " mm");
   }
   return "";
+}
+
+std::string ProblemWords(const OutlineProblem& problem)
+{
+  if (problem.folded)
+    return Line("from ", problem.height, " cm up the turns rise less than the gap of ", problem.gap * 10,
+                " mm between them, so the strip's upper rim lies below its lower one there and it folds over "
+                "itself; give a smaller gap or a steeper cut angle; nothing was written");
+  const char* flaw = "";
+  switch (problem.fault) {
+  case OutlineFault::kNone:
+    return "";
+  case OutlineFault::kTooFewCorners:
+    flaw = "has fewer than three corners";
+    break;
+  case OutlineFault::kRepeatedCorner:
+    flaw = "passes the same point twice";
+    break;
+  case OutlineFault::kSpike:
+    flaw = "runs back over itself";
+    break;
+  case OutlineFault::kCrossing:
+    flaw = "crosses itself";
+    break;
+  }
+  std::ostringstream at;
+  at.setf(std::ios::fixed);
+  at.precision(1);
+  at << problem.at.x() << " mm across and " << problem.at.y() << " mm down";
+  return Line("the cut outline of piece ", problem.piece, " on page ", problem.page, " ", flaw, " near ",
+              at.str(), " the page, so no cutter could follow it; nothing was written");
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "OutlineCheck.h"
 #include "SheetOptions.h"
 #include "StripProblem.h"
 
@@ -19,5 +20,10 @@ std::string ProblemWords(const StripProblem& problem, Reader reader = Reader::kC
 // option (-paper=A4: ...) or the field (Paper A4: ...); "" for no fault.
 std::string ProblemWords(const SheetProblem& problem, const SheetOptions& options,
                          Reader reader = Reader::kCommandLine);
+
+// Why a template whose strip folds over itself, or whose piece outline is
+// not simple, is not written, after "Cannot write the template to ...: ";
+// "" for no fault.
+std::string ProblemWords(const OutlineProblem& problem);
 
 #endif

@@ -14,6 +14,7 @@
 #include "PageTexts.h"
 #include "PdfWriter.h"
 #include "Pi.h"
+#include "ProblemWords.h"
 #include "ReplaceFile.h"
 #include "SheetStyle.h"
 #include "StripFacts.h"
@@ -211,6 +212,10 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
     return fail("the plain cylinder has no strip to cut out");
   Sheets sheets;
   MakeDesignSheets(design, strip, sheets);
+  // A cutter follows each outline in one pass: never write one it cannot.
+  if (const OutlineProblem problem = TemplateProblem(strip.V, strip.outline, design.strip.h,
+                                                     StripGap(design.strip.h, design.strip.gap), sheets))
+    return fail(ProblemWords(problem));
   // Each writer puts the file into its place as it draws it, a page at a
   // time, so that no format holds a whole template.
   ContentWriter write;

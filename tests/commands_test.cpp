@@ -196,8 +196,8 @@ TEST(MakeStrip, BuildsEachDesignOrSaysWhyNotAndPrintsNothing)
       // And -1 alone no longer asks for it.
       {"spiral at -1 radian", with([](Design& d) { d.strip.cut_angle = -1; }),
        StripFault::kCutAngleOutOfRange, 0, 0, 0,
-       "Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is -57.2958 deg)",
-       "Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is -57.2958 deg)"},
+       "Cannot build the strip: the cut angle must lie above 0 and at most 90 deg (it is -57.2958 deg)",
+       "Cannot build the strip: the cut angle must lie above 0 and at most 90 deg (it is -57.2958 deg)"},
       {"no height", with([](Design& d) { d.strip.h = 0; }), StripFault::kHeightNotAboveZero, 0, 0, 0,
        "Cannot build the strip: the height must be above 0 cm (h = 0 cm)",
        "Cannot build the strip: the height must be above 0 cm (h = 0 cm)"},

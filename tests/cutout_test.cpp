@@ -100,6 +100,30 @@ TEST(WriteCutoutPage, DefaultStrip)
   EXPECT_EQ(smallest_x, 5); // row 0 has the smallest u of the layout
 }
 
+// A cut angle of exactly 90 degrees cuts the cone along one straight seam.
+// The golden file is what the builder and the writer made of the default
+// cone at a right angle before such angles were refused for a while
+// (commit 47ec425's parent): the page must be that, byte for byte, in either
+// mode, since a right-angle cut reaches the top at the first step in both.
+TEST(WriteCutoutPage, RightAngleIsTheClassicDevelopmentAsBefore)
+{
+  const std::string golden = ReadFile(std::string(PELVANOR_GOLDEN_DIR) + "/right_angle_cutout.ps");
+  ASSERT_EQ(Lines(golden).size(), 608u); // six reference lines, 200 rim edges, two closing lines
+  for (const bool equidistant : {false, true}) {
+    SCOPED_TRACE(equidistant);
+    Eigen::MatrixXd V, P, Vuv;
+    Eigen::MatrixXi F;
+    std::vector<int> outline;
+    ASSERT_FALSE(CreateCylinderWithCut(3, 1.5, 5, V, F, P, 100, kPi / 2, equidistant, outline));
+    EXPECT_EQ(V.rows(), 402);
+    EXPECT_EQ(F.rows(), 201);
+    EXPECT_EQ(outline.size(), 400u);
+    UnwarpCylinder(V, F, Vuv);
+    ASSERT_EQ(CutoutProblem(Vuv), "");
+    EXPECT_EQ(Page(Vuv, outline), golden);
+  }
+}
+
 TEST(WriteCutoutPage, EmptyOutlineAndUnnamedRows)
 {
   const Eigen::MatrixXd Vuv = (Eigen::MatrixXd(3, 3) << 2, 3, 0, 4, 5, 0, 1, 1, 0).finished();

@@ -193,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"coarsest", 3, 1.5, 5, 10, kPi / 4, false, 48, 27, 4, 52},
         StripCase{"swapped radii", 1.5, 3, 5, 100, kPi / 4, false, 474, 273, 37, 544},
         StripCase{"steepest key angle", 3, 1.5, 5, 100, kPi / 2 - kPi / 256, false, 402, 201, 1, 400},
+        StripCase{"right angle", 3, 1.5, 5, 100, kPi / 2, false, 402, 201, 1, 400},
+        StripCase{"right angle equidistant", 3, 1.5, 5, 100, kPi / 2, true, 402, 201, 1, 400},
         StripCase{"flattest key angle", 3, 1.5, 5, 100, kPi / 256, false, 6394, 6193, 2997, 12384}),
     [](const ::testing::TestParamInfo<StripCase>& info) {
       std::string name = info.param.name;
@@ -299,10 +301,13 @@ struct RefusedCase {
 TEST(CreateCylinderWithCut, RefusesInputWithoutAStrip)
 {
   const RefusedCase cases[] = {
-      {"zero angle", 3, 1.5, 5, 100, 0, false, "between 0 and 90 deg"},
-      {"negative angle", 3, 1.5, 5, 100, -0.3, true, "between 0 and 90 deg"},
-      {"angle past a right angle", 3, 1.5, 5, 100, 2.0, false, "between 0 and 90 deg"},
-      {"exactly a right angle", 3, 1.5, 5, 100, kPi / 2, false, "between 0 and 90 deg (it is 90 deg)"},
+      {"zero angle", 3, 1.5, 5, 100, 0, false, "above 0 and at most 90 deg (it is 0 deg)"},
+      {"negative angle", 3, 1.5, 5, 100, -0.3, true, "above 0 and at most 90 deg"},
+      {"angle past a right angle", 3, 1.5, 5, 100, 2.0, false, "above 0 and at most 90 deg"},
+      {"half a degree past a right angle", 3, 1.5, 5, 100, 90.5 / 180 * kPi, false,
+       "above 0 and at most 90 deg (it is 90.5 deg)"},
+      {"the double just past a right angle", 3, 1.5, 5, 100, std::nextafter(kPi / 2, 4.0), true,
+       "above 0 and at most 90 deg (it is 90.00000000000001 deg)"},
       {"200 deg, whose tangent is that of 20", 3, 1.5, 5, 100, 200 / 180.0 * kPi, false, "(it is 200 deg)"},
       {"-160 deg, whose tangent is that of 20", 3, 1.5, 5, 100, -160 / 180.0 * kPi, true, "(it is -160 deg)"},
       {"circumference below a hundredth of a millimetre", 1e-320, 1.5, 5, 100, kPi / 4, false,

@@ -160,15 +160,15 @@ TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
     std::string line;
   } cases[] = {
       {{"18", "9", "5", "0", "out.ps"},
-       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 0 deg)"},
+       "[ERROR] Cannot build the strip: the cut angle must lie above 0 and at most 90 deg (it is 0 deg)"},
       {{"18", "9", "5", "120", "out.ps"},
-       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 120 deg)"},
+       "[ERROR] Cannot build the strip: the cut angle must lie above 0 and at most 90 deg (it is 120 deg)"},
       {{"18", "9", "5", "200", "out.ps"},
-       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 200 deg)"},
+       "[ERROR] Cannot build the strip: the cut angle must lie above 0 and at most 90 deg (it is 200 deg)"},
       {{"18", "9", "5", "-160", "out.ps"},
-       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is -160 deg)"},
-      {{"18", "9", "5", "90", "out.ps"},
-       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 90 deg)"},
+       "[ERROR] Cannot build the strip: the cut angle must lie above 0 and at most 90 deg (it is -160 deg)"},
+      {{"18", "9", "5", "90.5", "out.ps"},
+       "[ERROR] Cannot build the strip: the cut angle must lie above 0 and at most 90 deg (it is 90.5 deg)"},
       {{"1e308", "9", "5", "45", "out.ps"},
        "[ERROR] Cannot build the strip: the circumference of the bottom end must be 0 cm or from 0.001 cm "
        "to 100000 cm (it is 1e+308 cm)"},
@@ -181,7 +181,8 @@ TEST_F(Program, InputWithoutAStripKeepsTheEarlierFile)
        "[ERROR] Cannot build the strip: the height must be from 0.001 cm to 100000 cm (h = 100000.0000001 "
        "cm)"},
       {{"18", "9", "5", "90.0000001", "out.ps"},
-       "[ERROR] Cannot build the strip: the cut angle must lie between 0 and 90 deg (it is 90.0000001 deg)"},
+       "[ERROR] Cannot build the strip: the cut angle must lie above 0 and at most 90 deg (it is 90.0000001 "
+       "deg)"},
       {{"100000.000001", "9", "5", "45", "out.ps"},
        "[ERROR] Cannot build the strip: the circumference of the bottom end must be 0 cm or from 0.001 cm to "
        "100000 cm (it is 100000.000001 cm)"},

@@ -20,6 +20,7 @@
 #include "SheetTiles.h"
 #include "StripCuts.h"
 #include "StripFacts.h"
+#include "StripTrim.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ protected:
     options = Options(cone);
     ASSERT_EQ(ProblemWords(SheetOptionsProblem(options), options), "");
     MakeSheets(strip.V, strip.Vuv, strip.outline, strip.h, strip.gap, options, sheets);
-    ReadStripRims(strip.Vuv, strip.outline, rims);
+    // The strip as the pages cut it, trimmed to the cone.
+    ReadPageRims(strip.V, strip.Vuv, strip.outline, strip.h, strip.gap, rims);
     StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, polygon);
   }
   Cone cone;
@@ -128,22 +130,52 @@ protected:
   Eigen::MatrixX2d polygon;
 };
 
-// Without glue and tiles each piece is lower rim a..b then upper rim b..a,
-// moved by a turn and a shift: the pieces follow each other from rung 0 to the
-// last, and every point lands where a rigid motion (no mirror) takes it.
+// `P` without a point repeated next to itself (to two millionths of a
+// millimetre, Clipper's grid), the last beside the first included: the
+// outline a cutter follows.
+Eigen::MatrixX2d WithoutRepeats(const Eigen::MatrixX2d& P)
+{
+  const auto same = [&](Eigen::Index i, Eigen::Index k) { return (P.row(i) - P.row(k)).norm() < 2e-6; };
+  std::vector<Eigen::Index> kept;
+  for (Eigen::Index i = 0; i < P.rows(); ++i)
+    if (kept.empty() || !same(i, kept.back()))
+      kept.push_back(i);
+  while (kept.size() > 1 && same(kept.front(), kept.back()))
+    kept.pop_back();
+  Eigen::MatrixX2d Q(static_cast<Eigen::Index>(kept.size()), 2);
+  for (size_t k = 0; k < kept.size(); ++k)
+    Q.row(static_cast<Eigen::Index>(k)) = P.row(kept[k]);
+  return Q;
+}
+
+// The rung of the trimmed rims that stands for the builder's rung `rung`.
+int TrimmedRung(const StripRims& rims, int rung)
+{
+  const auto found = std::find(rims.rungs.begin(), rims.rungs.end(), rung);
+  return found == rims.rungs.end() ? -1 : static_cast<int>(found - rims.rungs.begin());
+}
+
+// Without glue and tiles each piece is the trimmed strip's lower rim a..b
+// then upper rim b..a, moved by a turn and a shift: the pieces follow each
+// other from the strip's first rung to its last, their spans say which,
+// and every point lands where a rigid motion (no mirror) takes it.
 TEST_P(SheetsOfCones, PiecesAreTheStripMovedRigidly)
 {
   if (cone.glue > 0 || sheets.tiled)
     GTEST_SKIP() << "flaps and tiles change the outline";
   const int last = static_cast<int>(rims.lower.rows()) - 1;
+  ASSERT_EQ(sheets.spans.size(), static_cast<size_t>(sheets.pieces));
   int a = 0;
   double area = 0, perimeter = 0;
   for (const SheetPiece* piece : ByNumber(sheets)) {
-    ASSERT_EQ(piece->cut.rows() % 2, 0);
-    const int b = a + static_cast<int>(piece->cut.rows()) / 2 - 1;
-    ASSERT_LE(b, last) << "piece " << piece->number;
+    const Eigen::Vector2i span = sheets.spans[static_cast<size_t>(piece->number - 1)];
+    ASSERT_EQ(TrimmedRung(rims, span.x()), a) << "piece " << piece->number;
+    const int b = TrimmedRung(rims, span.y());
+    ASSERT_GT(b, a) << "piece " << piece->number;
     Eigen::MatrixX2d expected;
     StripPolygon(rims, a, b, expected);
+    expected = WithoutRepeats(expected);
+    ASSERT_EQ(piece->cut.rows(), expected.rows()) << "piece " << piece->number;
     // The motion from the first two points that are apart.
     const Eigen::Vector2d p0 = expected.row(0), q0 = piece->cut.row(0);
     Eigen::Index far = 1;
@@ -591,9 +623,9 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
     Sheets sheets;
     MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
     StripRims rims;
-    ReadStripRims(s.Vuv, s.outline, rims);
+    ReadPageRims(s.V, s.Vuv, s.outline, s.h, s.gap, rims);
     StripGlue glue;
-    MakeStripGlue(s.V, rims, s.h - s.gap - 1e-9 * s.h, options.glue, glue);
+    MakeStripGlue(rims, s.h - s.gap - 1e-9 * s.h, options.glue, glue);
     std::vector<PieceCut> cuts;
     CutStrip(rims, glue, options.paper_width - 2 * options.margin,
              options.paper_height - 2 * options.margin - TextBand(options), cuts);

@@ -3,9 +3,12 @@
 #include "MakeSheets.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "PieceMarks.h"
 #include "Pi.h"
@@ -14,6 +17,7 @@
 #include "SheetPacking.h"
 #include "SheetTiles.h"
 #include "StripCuts.h"
+#include "StripTrim.h"
 
 namespace {
 
@@ -22,12 +26,21 @@ constexpr double kLeastPrintWidth = 80; // mm: the check line, its label and the
 constexpr double kLeastFitHeight = 30;  // mm left for pieces above the text band
 constexpr double kSpacing = 1;          // mm between pieces on a page
 constexpr double kTileOverlap = 10;     // mm, or the glue width if larger
-// Shares of the fit area's side that shorter pieces are cut to, so that
-// rows of them stack. Each is a pass over the whole strip.
-constexpr double kParts[] = {1.0 / 2, 1.0 / 3, 1.0 / 4};
+// Rows of the fit area that shorter pieces are cut to, so that rows of them
+// stack. Each is a pass over the whole strip.
+constexpr std::array<int, 3> kParts = {2, 3, 4};
+// A strip of this many longest pieces or more is cut to the row boxes that
+// three stretches of so many pieces each show to be best, and to those
+// within a share of them.
+constexpr int kSampledAbove = 90;
+constexpr int kSampledPieces = 12;
+constexpr double kSampledSlack = 0.03;
+constexpr int kSampledPages = 6, kMostSampleRepeats = 16; // sampled pieces packed onto so many pages
 constexpr int kMostTilesAcross = 4;
-constexpr size_t kMoreEvenPieces = 4; // beyond the fewest, cut into pieces of one area
-constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
+// Pieces of one area or one length, from one fewer than the fewest that
+// cuts as long as fit allow to this many more.
+constexpr int kMoreEvenPieces = 6;
+constexpr int kMostNested = 60; // pieces: nesting more would cost more than the strip's unrolling
 
 // The fit area: printable area less the text band.
 Eigen::Vector2d FitArea(const SheetOptions& options)
@@ -60,32 +73,48 @@ struct Layout {
   bool nested = false; // `nest` places the pieces, not `placements`
   std::vector<NestPlacement> nest;
   std::vector<Eigen::Vector2i> spans; // rungs of each piece number, as in Sheets
+  bool numbered = true;               // every piece carries its number: none is a sliver
 };
 
 bool Better(const Layout& a, const Layout& b)
 {
+  if (a.numbered != b.numbered)
+    return a.numbered;
   return a.pages < b.pages || (a.pages == b.pages && a.pieces.size() < b.pieces.size());
+}
+
+// The joins of piece `i` (from 0) of `count` cut from a strip whose ends
+// are one seam when `seam`: join k joins pieces k and k + 1, and the seam,
+// when there is one, is join `count`, from the last piece back to the first.
+PieceJoins JoinsOf(int i, int count, bool seam)
+{
+  PieceJoins joins;
+  joins.start = i > 0 ? i : (seam ? count : 0);
+  joins.end = i + 1 < count ? i + 1 : (seam ? count : 0);
+  joins.tab = i + 1 < count || seam;
+  return joins;
 }
 
 // Pieces of `cuts`, each moved into its frame (tiled when it does not fit),
 // packed onto pages with fit area `fit`, into `layout`; nested by their
-// outlines when few and when that could give a layout better than
-// `to_beat` (when given) and than the shelves.
+// outlines when `most_nested` or fewer and when that could give a layout
+// better than `to_beat` (when given) and than the shelves.
 void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<PieceCut>& cuts,
-            const Eigen::Vector2d& fit, double overlap, const Layout* to_beat, Layout& layout)
+            const Eigen::Vector2d& fit, double overlap, const Layout* to_beat, int most_nested,
+            Layout& layout)
 {
   layout = Layout();
-  const int last = static_cast<int>(rims.lower.rows()) - 1;
-  for (size_t i = 0; i < cuts.size(); ++i) {
+  const int count = static_cast<int>(cuts.size());
+  for (int i = 0; i < count; ++i) {
     const PieceCut& cut = cuts[i];
-    layout.spans.push_back(Eigen::Vector2i(cut.a, cut.b));
+    layout.spans.push_back(Eigen::Vector2i(rims.rungs[cut.a], rims.rungs[cut.b]));
     SheetPiece piece;
-    MakePiece(rims, glue, cut.a, cut.b, static_cast<int>(i) + 1, cut.b < last, piece);
+    layout.numbered &= MakePiece(rims, glue, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
     Rigid frame = cut.fit.turn;
     frame.shift -= cut.fit.low;
     MovePiece(frame, piece);
     if (RectangleFits(cut.fit.size, fit.x(), fit.y())) {
-      layout.pieces.push_back(piece);
+      layout.pieces.push_back(std::move(piece));
       continue;
     }
     layout.tiled = true;
@@ -101,7 +130,8 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     layout.sizes.row(i) = cut.colwise().maxCoeff();
   }
   layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
-  if (n > kMostNested)
+  // A way with a sliver is kept only should no way be without one.
+  if (n > most_nested || (!layout.numbered && to_beat && to_beat->numbered))
     return;
   // Curved pieces waste the corners of their boxes; their outlines nest.
   std::vector<Eigen::MatrixX2d> outlines(n);
@@ -112,7 +142,7 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   }
   const int least = static_cast<int>(std::ceil(area / (fit.x() * fit.y())));
   int most = layout.pages - 1;
-  if (to_beat)
+  if (to_beat && to_beat->numbered == layout.numbered)
     most = std::min(most, n < static_cast<int>(to_beat->pieces.size()) ? to_beat->pages : to_beat->pages - 1);
   if (least > most)
     return;
@@ -142,6 +172,44 @@ bool AllFit(const std::vector<PieceCut>& cuts, const Eigen::Vector2d& fit)
 {
   return std::all_of(cuts.begin(), cuts.end(),
                      [&](const PieceCut& c) { return RectangleFits(c.fit.size, fit.x(), fit.y()); });
+}
+
+bool SameCuts(const std::vector<PieceCut>& a, const std::vector<PieceCut>& b)
+{
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](const PieceCut& x, const PieceCut& y) { return x.b == y.b; });
+}
+
+// Boxes that pieces are cut to fit besides the whole fit area: rows of the
+// fit area across and down, in halves, thirds and quarters, and as many
+// rows as the strip's width leaves room for, so that short pieces of a long
+// strip stack.
+std::vector<Eigen::Vector2d> RowBoxes(const StripRims& rims, const StripGlue& glue,
+                                      const Eigen::Vector2d& fit)
+{
+  std::vector<Eigen::Vector2d> boxes;
+  const auto add = [&](int rows_across, int rows_down) {
+    for (const Eigen::Vector2d& box :
+         {Eigen::Vector2d(fit.x(), (fit.y() + kSpacing) / rows_across - kSpacing),
+          Eigen::Vector2d((fit.x() + kSpacing) / rows_down - kSpacing, fit.y())})
+      if (std::none_of(boxes.begin(), boxes.end(),
+                       [&](const Eigen::Vector2d& b) { return (b - box).norm() < 1e-9; }))
+        boxes.push_back(box);
+  };
+  // A piece lies across its box at least as wide as the strip: no more rows
+  // than that leaves. A strip that leaves room for many rows may stack best
+  // in about as many; but a narrow strip that curves hard fits no row much
+  // wider than itself, so halves, thirds and quarters are always tried.
+  const double width = (rims.upper - rims.lower).rowwise().norm().maxCoeff() + glue.width;
+  const int across = width > 0 ? static_cast<int>(std::floor((fit.y() + kSpacing) / (width + kSpacing))) : 1;
+  const int down = width > 0 ? static_cast<int>(std::floor((fit.x() + kSpacing) / (width + kSpacing))) : 1;
+  for (const int parts : kParts)
+    if (parts <= std::max(across, down))
+      add(std::min(parts, std::max(1, across)), std::min(parts, std::max(1, down)));
+  for (int extra = 0; extra < 2; ++extra)
+    if (std::min(across, down) - extra > kParts.back())
+      add(std::max(1, across - extra), std::max(1, down - extra));
+  return boxes;
 }
 
 } // namespace
@@ -174,6 +242,163 @@ SheetProblem SheetOptionsProblem(const SheetOptions& options)
   return SheetProblem();
 }
 
+namespace {
+
+// Pages and pieces cutting the whole strip to `box` would give, as
+// stretches of it show: three, at its start, middle and end, each as long
+// as kSampledPieces of the longest pieces `longest`. Their pieces (the last
+// of each, cut short where the stretch ends, left out) are packed again and
+// again onto several pages to see how many a page holds.
+void SampledWay(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
+                const Eigen::Vector2d& fit, const std::vector<PieceCut>& longest, const Eigen::Vector2d& box,
+                double& pages, double& pieces)
+{
+  const int n = static_cast<int>(longest.size());
+  std::vector<PieceCut> sample, part;
+  int rungs = 0;
+  for (const int from : {0, (n - kSampledPieces) / 2, n - kSampledPieces}) {
+    const int first = longest[from].a, last = longest[from + kSampledPieces - 1].b;
+    CutStretch(rims, glue, support, box.x(), box.y(), first, last, part);
+    if (part.size() > 1)
+      part.pop_back();
+    rungs += part.back().b - first;
+    sample.insert(sample.end(), part.begin(), part.end());
+  }
+  pieces = static_cast<double>(sample.size()) * (static_cast<double>(rims.lower.rows()) - 1) / rungs;
+  std::vector<PieceCut> packed;
+  int repeats = 0, packed_pages = 0;
+  while (repeats < kMostSampleRepeats && packed_pages < kSampledPages) {
+    packed.insert(packed.end(), sample.begin(), sample.end());
+    ++repeats;
+    packed_pages = Estimate(packed, fit).pages;
+  }
+  // The last page is half full on the whole.
+  pages = (packed_pages - 0.5) / repeats * pieces / static_cast<double>(sample.size());
+}
+
+// Of `boxes`, those that stretches of the strip show cut it onto fewest
+// pages (then pieces), and any within a little of them.
+std::vector<Eigen::Vector2d> BestBoxes(const StripRims& rims, const StripGlue& glue,
+                                       const StripSupport& support, const Eigen::Vector2d& fit,
+                                       const std::vector<PieceCut>& longest,
+                                       const std::vector<Eigen::Vector2d>& boxes)
+{
+  // Joins cost gluing: never more than twice the fewest pieces, with room
+  // for the estimate to err.
+  const double most_pieces = 2 * (1 - kSampledSlack) * static_cast<double>(longest.size());
+  std::vector<double> pages(boxes.size()), pieces(boxes.size());
+  double least = INFINITY;
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    SampledWay(rims, glue, support, fit, longest, boxes[k], pages[k], pieces[k]);
+    if (pieces[k] <= most_pieces)
+      least = std::min(least, pages[k]);
+  }
+  std::vector<Eigen::Vector2d> best;
+  for (size_t k = 0; k < boxes.size(); ++k)
+    if (pieces[k] <= most_pieces && pages[k] <= least * (1 + kSampledSlack))
+      best.push_back(boxes[k]);
+  return best;
+}
+
+// How hard the search tries: MakeSheets passes over ways whose boxes show
+// they cannot win and nests few pieces only; the yardstick lays out and
+// nests every way in full.
+struct Effort {
+  bool prune = true;
+  int most_nested = kMostNested;
+};
+
+// The strip of `rims` with `glue` cut in every way tried and the best
+// layout of them for `options`, into `best`.
+void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& options, const Effort& effort,
+            Layout& best)
+{
+  const Eigen::Vector2d fit = FitArea(options);
+  const double overlap = std::max(kTileOverlap, options.glue);
+  // Longest pieces first; then pieces short enough to stack in rows, which
+  // waste less of their boxes when the strip curves.
+  StripSupport support;
+  MakeStripSupport(rims, glue, support);
+  std::vector<PieceCut> cuts;
+  std::vector<std::vector<PieceCut>> ways(1);
+  CutStrip(rims, glue, support, fit.x(), fit.y(), ways[0]);
+  const bool all_fit = AllFit(ways[0], fit);
+  const int fewest = static_cast<int>(ways[0].size());
+  const auto add_way = [&]() {
+    // Joins cost gluing: never more than twice the fewest pieces.
+    if (!AllFit(cuts, fit) || static_cast<int>(cuts.size()) > 2 * fewest)
+      return;
+    for (const std::vector<PieceCut>& way : ways)
+      if (SameCuts(way, cuts))
+        return;
+    ways.push_back(cuts);
+  };
+  if (all_fit) {
+    std::vector<Eigen::Vector2d> boxes = RowBoxes(rims, glue, fit);
+    // A long strip is cut whole only to the boxes that stretches of it
+    // show to be best: each pass over it costs as much as the others.
+    if (effort.prune && fewest >= kSampledAbove)
+      boxes = BestBoxes(rims, glue, support, fit, ways[0], boxes);
+    for (const Eigen::Vector2d& box : boxes) {
+      CutStrip(rims, glue, support, box.x(), box.y(), cuts);
+      add_way();
+    }
+  }
+  // Pieces of one area, and of one length, from one fewer than the fewest
+  // to a few more: like pieces nest against each other, and shorter ones
+  // stack. Worth it where their outlines are nested.
+  if (all_fit && fewest <= effort.most_nested) {
+    Eigen::VectorXd totals;
+    for (const EvenShare share : {EvenShare::kArea, EvenShare::kLength}) {
+      ShareTotals(rims, share, totals);
+      for (int pieces = std::max(1, fewest - 1); pieces <= std::min(2 * fewest, fewest + kMoreEvenPieces);
+           ++pieces)
+        if (CutStripEvenly(rims, glue, support, totals, fit.x(), fit.y(), pieces, cuts))
+          add_way();
+    }
+  }
+  // The way whose boxes pack best is laid out first; when few pieces might
+  // nest onto fewer pages, the others follow while any could still win.
+  // Pieces too long for a page are tiled: no boxes to estimate from.
+  std::vector<Layout> estimates;
+  for (const std::vector<PieceCut>& way : ways)
+    estimates.push_back(AllFit(way, fit) ? Estimate(way, fit) : Layout());
+  std::vector<int> order(ways.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int i, int j) { return Better(estimates[i], estimates[j]); });
+  LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, effort.most_nested, best);
+  const int least = static_cast<int>(std::ceil(std::abs(StripArea(rims)) / (fit.x() * fit.y()) - 1e-12));
+  const auto could_win = [&](size_t k) {
+    const Layout& estimate = estimates[order[k]];
+    const size_t pieces = ways[order[k]].size();
+    if (!effort.prune || !best.numbered)
+      return true;
+    // Shelves give what they give; nesting only where it applies.
+    const int reach = static_cast<int>(pieces) <= effort.most_nested ? least : estimate.pages;
+    return reach < best.pages || (reach == best.pages && pieces < best.pieces.size());
+  };
+  const auto try_way = [&](const std::vector<PieceCut>& way) {
+    Layout trial;
+    LayOut(rims, glue, way, fit, overlap, effort.prune ? &best : nullptr, effort.most_nested, trial);
+    if (Better(trial, best))
+      best = std::move(trial);
+  };
+  for (size_t k = 1; k < order.size(); ++k)
+    if (could_win(k))
+      try_way(ways[order[k]]);
+  // A strip nearly a page wide fits only turned across a page, a few steps
+  // to each; tiles of pieces longer than a page may waste less.
+  const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();
+  if (!all_fit || widest > fit.minCoeff() / 2)
+    for (int across = 2; across <= kMostTilesAcross; ++across) {
+      CutStripForTiles(rims, glue, support, fit.x(), fit.y(), overlap, across, cuts);
+      try_way(cuts);
+    }
+}
+
+} // namespace
+
 void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
                 double h, double gap, const SheetOptions& options, Sheets& sheets)
 {
@@ -184,100 +409,46 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   if (outline.empty())
     return;
   StripRims rims;
-  ReadStripRims(Vuv, outline, rims);
+  ReadPageRims(V, Vuv, outline, h, gap, rims);
   StripGlue glue;
-  MakeStripGlue(V, rims, h - gap - 1e-9 * h, options.glue, glue);
-  const Eigen::Vector2d fit = FitArea(options);
-  const double overlap = std::max(kTileOverlap, options.glue);
-
-  // Longest pieces first; then pieces short enough to stack in rows, which
-  // waste less of their boxes when the strip curves.
-  StripSupport support;
-  MakeStripSupport(rims, glue, support);
-  std::vector<PieceCut> cuts;
-  std::vector<std::vector<PieceCut>> ways(1);
-  CutStrip(rims, glue, support, fit.x(), fit.y(), ways[0]);
-  const bool all_fit = AllFit(ways[0], fit);
-  const size_t fewest = ways[0].size();
-  // Pieces too long for a page are tiled: no boxes to estimate from.
-  std::vector<Layout> estimates = {all_fit ? Estimate(ways[0], fit) : Layout()};
-  if (all_fit)
-    for (double part : kParts)
-      for (const Eigen::Vector2d& box :
-           {Eigen::Vector2d(fit.x(), fit.y() * part), Eigen::Vector2d(fit.x() * part, fit.y())}) {
-        CutStrip(rims, glue, support, box.x(), box.y(), cuts);
-        // Joins cost gluing: never more than twice the fewest pieces.
-        if (!AllFit(cuts, fit) || cuts.size() > 2 * fewest)
-          continue;
-        ways.push_back(cuts);
-        estimates.push_back(Estimate(cuts, fit));
-      }
-  // Pieces of one area, as many as the fewest and a few more: like pieces
-  // nest against each other.
-  if (all_fit && fewest <= static_cast<size_t>(kMostNested))
-    for (size_t pieces = std::max<size_t>(fewest, 2);
-         pieces <= std::min(2 * fewest, fewest + kMoreEvenPieces); ++pieces)
-      if (CutStripEvenly(rims, glue, support, fit.x(), fit.y(), static_cast<int>(pieces), cuts)) {
-        ways.push_back(cuts);
-        estimates.push_back(Estimate(cuts, fit));
-      }
-  // The way whose boxes pack best is laid out first; when few pieces might
-  // nest onto fewer pages, the others follow while any could still win.
-  std::vector<int> order(ways.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int i, int j) { return Better(estimates[i], estimates[j]); });
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
   Layout best;
-  LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, best);
-  if (fewest <= static_cast<size_t>(kMostNested)) {
-    Eigen::MatrixX2d strip;
-    StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, strip);
-    const int least = static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / (fit.x() * fit.y()) - 1e-12));
-    const auto could_win = [&](size_t pieces) {
-      return least < best.pages || (least == best.pages && pieces < best.pieces.size());
-    };
-    for (size_t k = 1; k < order.size(); ++k)
-      if (could_win(ways[order[k]].size())) {
-        Layout trial;
-        LayOut(rims, glue, ways[order[k]], fit, overlap, &best, trial);
-        if (Better(trial, best))
-          best = trial;
-      }
-  }
-  // A strip nearly a page wide fits only turned across a page, a few steps
-  // to each; tiles of pieces longer than a page may waste less.
-  const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();
-  if (!all_fit || widest > fit.minCoeff() / 2)
-    for (int across = 2; across <= kMostTilesAcross; ++across) {
-      CutStripForTiles(rims, glue, support, fit.x(), fit.y(), overlap, across, cuts);
-      Layout trial;
-      LayOut(rims, glue, cuts, fit, overlap, &best, trial);
-      if (Better(trial, best))
-        best = trial;
-    }
+  Search(rims, glue, options, Effort(), best);
 
   sheets.tiled = best.tiled;
   sheets.pieces = static_cast<int>(best.pieces.size());
   sheets.spans = best.spans;
+  // Pages in the order of the lowest piece each holds: piece 1, the
+  // bottom, on page 1, and each page's pieces in their order.
+  std::vector<int> page_of(best.pieces.size()), first_piece(best.pages, INT_MAX);
+  for (size_t i = 0; i < best.pieces.size(); ++i) {
+    page_of[i] = best.nested ? best.nest[i].page : best.placements[i].page;
+    first_piece[page_of[i]] = std::min(first_piece[page_of[i]], static_cast<int>(i));
+  }
+  std::vector<int> pages_in_order(best.pages);
+  std::iota(pages_in_order.begin(), pages_in_order.end(), 0);
+  std::stable_sort(pages_in_order.begin(), pages_in_order.end(),
+                   [&](int p, int q) { return first_piece[p] < first_piece[q]; });
+  std::vector<int> renumbered(best.pages);
+  for (int k = 0; k < best.pages; ++k)
+    renumbered[pages_in_order[k]] = k;
   sheets.pages.resize(best.pages);
   for (size_t i = 0; i < best.pieces.size(); ++i) {
     const Placement& place = best.placements[i];
     Rigid motion;
-    int page = place.page;
     if (best.nested) {
       motion = best.nest[i].motion;
-      page = best.nest[i].page;
     } else if (place.turned) {
       motion.angle = kPi / 2;
       motion.shift = Eigen::Vector2d(best.sizes(static_cast<Eigen::Index>(i), 1), 0);
     }
     const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
     motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
-    SheetPiece piece = best.pieces[i];
+    SheetPiece piece = std::move(best.pieces[i]);
     MovePiece(motion, piece);
     for (SheetText& text : piece.texts)
       UprightText(text);
-    sheets.pages[page].pieces.push_back(piece);
+    sheets.pages[renumbered[page_of[i]]].pieces.push_back(std::move(piece));
   }
   for (int page = 0; page < best.pages; ++page)
     MakePageTexts(options, page + 1, best.pages, sheets.pages[page]);
@@ -294,4 +465,21 @@ int PageAreaBound(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, c
   const double printable =
       (options.paper_width - 2 * options.margin) * (options.paper_height - 2 * options.margin);
   return std::max(1, static_cast<int>(std::ceil(std::abs(PolygonArea(strip)) / printable - 1e-12)));
+}
+
+int SearchedPages(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                  double h, double gap, const SheetOptions& options)
+{
+  if (outline.empty())
+    return 0;
+  StripRims rims;
+  ReadPageRims(V, Vuv, outline, h, gap, rims);
+  StripGlue glue;
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
+  Effort effort;
+  effort.prune = false;
+  effort.most_nested = 4 * kMostNested;
+  Layout best;
+  Search(rims, glue, options, effort, best);
+  return best.pages;
 }

@@ -28,4 +28,11 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
 // rounded up. Inputs as for MakeSheets.
 int PageAreaBound(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, const SheetOptions& options);
 
+// Pages of the best layout the search of MakeSheets can find when it passes
+// over no way of cutting and nests every one in full, at far greater cost:
+// the yardstick that MakeSheets is measured against. Inputs as for
+// MakeSheets.
+int SearchedPages(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                  double h, double gap, const SheetOptions& options);
+
 #endif

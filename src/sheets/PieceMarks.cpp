@@ -4,19 +4,42 @@
 #include <cmath>
 
 #include "Pi.h"
-#include "SheetGeometry.h"
+#include "PieceRoom.h"
 #include "PolygonClipping.h"
+#include "SheetGeometry.h"
 
 namespace {
 
-constexpr double kMarkSize = 3;     // mm: join and piece texts
-constexpr double kLeastSize = 2.5;  // mm: page texts, above 7 pt
-constexpr double kCharWidth = 0.6;  // of the size, per character
-constexpr double kLeastText = 2.47; // mm, 7 pt: no text smaller
+constexpr double kCharWidth = 0.6; // of the size, per character
+
+// The sizes of a piece's texts, largest first: what a maker reads at arm's
+// length on the table, and the least that still reads.
+constexpr double kPoint = 25.4 / 72; // mm
+constexpr double kNumberSizes[] = {12 * kPoint, 11 * kPoint, 10 * kPoint, 9 * kPoint, 8 * kPoint};
+constexpr double kJoinSizes[] = {10 * kPoint, 9 * kPoint, 8 * kPoint};
+constexpr double kBottomSizes[] = {9 * kPoint, 8 * kPoint};
+// Texts and marks keep this far inside the outline (1 mm, and a hair for
+// the rounding of the moves onto the page), and this far from each other.
+constexpr double kClearance = 1.02;
+constexpr double kApart = 0.5;
+// Rungs tried for each text: spread over the piece, so a long piece costs
+// no more than a short one.
+constexpr int kMostRungsTried = 48;
+// Join marks: this share of the rung from the lower rim, and never nearer
+// either rim than kMarkFromRim; from kMarkFrom to kMarkTo into the piece.
+constexpr double kMarkShare = 0.3, kMostMarkShare = 0.42, kMarkFromRim = 1.6;
+constexpr double kMarkFrom = 1.1, kMarkTo = 4.1;
+// "bottom" starts this far along from its arrow, whose head reaches 0.8.
+constexpr double kWordFromArrow = 2.6;
 
 double Degrees(const Eigen::Vector2d& d)
 {
   return std::atan2(d.y(), d.x()) * 180 / kPi;
+}
+
+Eigen::Vector2d Middle(const StripRims& rims, int j)
+{
+  return (rims.lower.row(j) + rims.upper.row(j)).transpose() / 2;
 }
 
 // Text centred on `centre`, running along `along` (unit).
@@ -32,81 +55,135 @@ SheetText CentredText(const std::string& text, const Eigen::Vector2d& centre, co
   return t;
 }
 
-// Whether text `t` lies within the closed polygon `P`: its box's corners and
-// points along its edges, so a curved rim cannot cut through it unseen.
-bool TextInside(const SheetText& t, const ClipperLib::Path& P)
-{
-  const double angle = t.angle * kPi / 180;
-  const Eigen::Vector2d along(std::cos(angle), std::sin(angle)), up(along.y(), -along.x());
-  const double width = kCharWidth * t.size * static_cast<double>(t.text.size());
-  for (int i = 0; i <= 4; ++i)
-    for (double rise : {-0.2 * t.size, 0.0, 0.7 * t.size, t.size})
-      if (!InsidePolygon(P, t.at + along * (width * i / 4) + up * rise))
+// The texts and marks a piece has so far, which a new one keeps clear of.
+struct Taken {
+  std::vector<OrientedBox> boxes;
+  std::vector<Eigen::MatrixX2d> lines;
+  bool Free(const OrientedBox& box) const
+  {
+    for (const OrientedBox& other : boxes)
+      if (!BoxesApart(box, other, kApart))
         return false;
-  return true;
-}
-
-// The rims of rungs [`a`, `b`] on Clipper's grid, made once per piece: the
-// neighbourhoods that texts are tested in are copied from them rather than
-// rounded again for every try.
-struct GridRims {
-  int a = 0;
-  ClipperLib::Path lower, upper;
+    for (const Eigen::MatrixX2d& line : lines)
+      for (Eigen::Index k = 0; k + 1 < line.rows(); ++k)
+        if (!SegmentApart(line.row(k).transpose(), line.row(k + 1).transpose(), box, kApart))
+          return false;
+    return true;
+  }
+  bool Free(const Eigen::MatrixX2d& line) const
+  {
+    for (const OrientedBox& box : boxes)
+      for (Eigen::Index k = 0; k + 1 < line.rows(); ++k)
+        if (!SegmentApart(line.row(k).transpose(), line.row(k + 1).transpose(), box, kApart))
+          return false;
+    return true;
+  }
 };
 
-GridRims MakeGridRims(const StripRims& rims, int a, int b)
-{
-  GridRims grid;
-  grid.a = a;
-  ToClipperPath(rims.lower.middleRows(a, b - a + 1), grid.lower);
-  ToClipperPath(rims.upper.middleRows(a, b - a + 1), grid.upper);
-  return grid;
-}
-
-// The strip's own polygon from rung `a` to rung `b` of `grid`, as
-// StripPolygon makes it, into `path`.
-void GridPolygon(const GridRims& grid, int a, int b, ClipperLib::Path& path)
-{
-  path.clear();
-  for (int j = a; j <= b; ++j)
-    path.push_back(grid.lower[static_cast<size_t>(j - grid.a)]);
-  for (int j = b; j >= a; --j)
-    path.push_back(grid.upper[static_cast<size_t>(j - grid.a)]);
-}
-
-// Of texts made by `make(j, size)` at rungs `rungs` (in the order
-// preferred) and sizes from `size` down to 7 pt, the first inside the
-// strip; the first of all when none is. Its rung into `chosen`.
-// Only the strip near rung j is tried, rungs [`a`, `b`] of `grid`, a part
-// of the piece, so the cost does not grow with the piece and a text inside
-// it is inside the piece.
-template <typename Make>
-SheetText PlaceInside(const std::vector<int>& rungs, double size, const GridRims& grid, int a, int b,
-                      Make make, int& chosen)
-{
-  constexpr int kNear = 12, kMostTried = 24;
-  ClipperLib::Path path;
-  for (size_t i = 0; i < rungs.size() && i < static_cast<size_t>(kMostTried); ++i) {
-    const int j = rungs[i];
-    GridPolygon(grid, std::max(a, j - kNear), std::min(b, j + kNear), path);
-    for (double s : {size, (size + kLeastText) / 2, kLeastText}) {
-      const SheetText t = make(j, s);
-      if (TextInside(t, path)) {
-        chosen = j;
-        return t;
-      }
-    }
+// A piece's rungs [a, b] with the distance of each along the strip's middle
+// from rung a (mm), so that stretches round a rung are found by length; and
+// at each rung the strip's direction along its middle (toward higher
+// rungs), the unit normal to it toward the upper rim, and the strip's width
+// across that direction. Rungs run from rim to rim at the cut's slant, so
+// texts and marks run along the middle, not across the rungs.
+struct PieceFrame {
+  const StripRims* rims = nullptr;
+  int a = 0, b = 0;
+  std::vector<double> along;
+  double At(int j) const { return along[static_cast<size_t>(j - a)]; }
+  Eigen::Vector2d Tangent(int j) const
+  {
+    // The middle's direction over the neighbouring rungs, the whole strip's
+    // where they meet.
+    const int last = static_cast<int>(rims->lower.rows()) - 1;
+    Eigen::Vector2d t = Middle(*rims, std::min(j + 1, last)) - Middle(*rims, std::max(j - 1, 0));
+    if (t.squaredNorm() == 0)
+      t = Middle(*rims, last) - Middle(*rims, 0);
+    return t.squaredNorm() > 0 ? Eigen::Vector2d(t.normalized()) : Eigen::Vector2d(1, 0);
   }
-  chosen = rungs.front();
-  return make(chosen, size);
+  Eigen::Vector2d Normal(int j) const
+  {
+    const Eigen::Vector2d t = Tangent(j), rung = rims->upper.row(j) - rims->lower.row(j);
+    const Eigen::Vector2d normal(-t.y(), t.x());
+    return normal.dot(rung) < 0 ? Eigen::Vector2d(-normal) : normal;
+  }
+  double Width(int j) const
+  {
+    const Eigen::Vector2d rung = rims->upper.row(j) - rims->lower.row(j);
+    return std::abs(Normal(j).dot(rung));
+  }
+  // The direction at rung j that text stands upright along: its top toward
+  // the upper rim, its foot on the lower.
+  Eigen::Vector2d Reading(int j) const
+  {
+    const Eigen::Vector2d t = Tangent(j);
+    return Eigen::Vector2d(t.y(), -t.x()).dot(Normal(j)) >= 0 ? t : Eigen::Vector2d(-t);
+  }
+  // The rung whose middle lies nearest `distance` along the strip.
+  int RungAt(double distance) const
+  {
+    const auto it = std::lower_bound(along.begin(), along.end(), distance);
+    if (it == along.end())
+      return b;
+    if (it != along.begin() && distance - *(it - 1) < *it - distance)
+      return a + static_cast<int>(it - 1 - along.begin());
+    return a + static_cast<int>(it - along.begin());
+  }
+  // The stretch within `reach` along the strip of rung j, into `stretch`.
+  void Stretch(int j, double reach, StripStretch& stretch) const
+  {
+    int lo = j, hi = j;
+    while (lo > a && At(j) - At(lo) < reach)
+      --lo;
+    while (hi < b && At(hi) - At(j) < reach)
+      ++hi;
+    stretch = StripStretch{rims, lo, hi};
+  }
+};
+
+PieceFrame MakeFrame(const StripRims& rims, int a, int b)
+{
+  PieceFrame frame;
+  frame.rims = &rims;
+  frame.a = a;
+  frame.b = b;
+  frame.along.resize(static_cast<size_t>(b - a + 1));
+  const double *lx = rims.lower.col(0).data(), *ly = rims.lower.col(1).data(), *ux = rims.upper.col(0).data(),
+               *uy = rims.upper.col(1).data();
+  double at = 0;
+  frame.along[0] = 0;
+  for (int j = a + 1; j <= b; ++j) {
+    const double dx = (lx[j] + ux[j] - lx[j - 1] - ux[j - 1]) / 2,
+                 dy = (ly[j] + uy[j] - ly[j - 1] - uy[j - 1]) / 2;
+    at += std::sqrt(dx * dx + dy * dy);
+    frame.along[static_cast<size_t>(j - a)] = at;
+  }
+  return frame;
 }
 
-// Rungs from `from` toward `to` and then past `from` the other way, inside
-// [a, b], nearest first.
+// How far along the strip from rung j a stretch must reach so that all of
+// the strip within `reach` of the middle there is in it: that, and as far
+// as the rungs there reach along the strip, slanted as the cut is. A
+// stretch too short only makes a text or mark there fail, never pass.
+double Along(const PieceFrame& frame, int j, double reach)
+{
+  const Eigen::Vector2d rung = frame.rims->upper.row(j) - frame.rims->lower.row(j);
+  return reach + 2 * kClearance + std::abs(rung.dot(frame.Tangent(j))) + 1;
+}
+
+// The reach round a text box's middle: its half diagonal.
+double Reach(const OrientedBox& box)
+{
+  return std::hypot(box.length, box.height) / 2;
+}
+
+// Rungs from `from` outward both ways within [a, b], nearest first, at most
+// kMostRungsTried of them spread evenly.
 std::vector<int> RungsAround(int from, int a, int b)
 {
+  const int stride = std::max(1, (b - a + 1) / kMostRungsTried);
   std::vector<int> rungs;
-  for (int d = 0; from - d >= a || from + d <= b; ++d) {
+  for (int d = 0; from - d >= a || from + d <= b; d += stride) {
     if (from + d <= b)
       rungs.push_back(from + d);
     if (d > 0 && from - d >= a)
@@ -115,79 +192,219 @@ std::vector<int> RungsAround(int from, int a, int b)
   return rungs;
 }
 
-Eigen::Vector2d Middle(const StripRims& rims, int j)
+// Of the texts `make(j, size, centre)` at the rungs `rung(i, j)` names for
+// i = 0, 1, ... until it returns false (in the order preferred) and
+// `sizes` (largest first, each over all rungs before the next), the first
+// that lies inside the strip with the clearance and clear of `taken`; its
+// box joins `taken`. `make` names the rung nearest the text's middle in
+// `centre`. Whether one did.
+template <typename Rung, typename Make, size_t kSizes>
+bool PlaceText(const PieceFrame& frame, Rung rung, const double (&sizes)[kSizes], Make make, Taken& taken,
+               SheetText& placed)
 {
-  return (rims.lower.row(j) + rims.upper.row(j)).transpose() / 2;
+  StripStretch stretch;
+  for (const double size : sizes)
+    for (int i = 0, j = 0; rung(i, j); ++i) {
+      int centre = j;
+      const SheetText t = make(j, size, centre);
+      const OrientedBox box = TextBox(t);
+      // Across the strip the box needs its height and the clearance twice.
+      if (frame.Width(centre) < box.height + 2 * kClearance || !taken.Free(box))
+        continue;
+      frame.Stretch(centre, Along(frame, centre, Reach(box)), stretch);
+      if (BoxInside(stretch, box, kClearance)) {
+        taken.boxes.push_back(box);
+        placed = t;
+        return true;
+      }
+    }
+  return false;
 }
 
-// The strip's direction at rung j, toward higher rungs.
-Eigen::Vector2d Along(const StripGlue& glue, int j)
+// The join mark at rung j: a short line into the piece (`inward` +1 toward
+// higher rungs) along the strip, from a point on the rung nearer the lower
+// rim than the upper, the same on both pieces of the join, so that the two
+// marks make one line across the join. Empty when the strip is too narrow
+// for one there.
+Eigen::MatrixX2d JoinMarkLine(const PieceFrame& frame, int j, int inward, double length)
 {
-  const Eigen::Vector2d forward = glue.forward.row(j);
-  return forward.norm() > 0 ? forward : Eigen::Vector2d(1, 0);
+  const StripRims& rims = *frame.rims;
+  const double width = frame.Width(j);
+  const double share = width > 0 ? std::max(kMarkShare, kMarkFromRim / width) : 1.0;
+  if (share > kMostMarkShare)
+    return Eigen::MatrixX2d();
+  const Eigen::Vector2d at =
+      rims.lower.row(j).transpose() + share * (rims.upper.row(j) - rims.lower.row(j)).transpose();
+  const Eigen::Vector2d into = inward * frame.Tangent(j);
+  return Segment(at + kMarkFrom * into, at + (kMarkFrom + length) * into);
 }
 
-// Toward the upper rim at rung j.
-Eigen::Vector2d Up(const StripRims& rims, int j)
+// Mark and number of the join at rung j, reaching into the piece by
+// `inward`, the number past the mark as near as it fits.
+void JoinMark(const PieceFrame& frame, int j, int inward, int join, Taken& taken, SheetPiece& piece)
 {
-  const Eigen::Vector2d rung = rims.upper.row(j) - rims.lower.row(j);
-  return rung.norm() > 0 ? Eigen::Vector2d(rung.normalized()) : Eigen::Vector2d(0, -1);
-}
-
-// The strip's direction at rung j, turned so that text along it stands on
-// the lower rim: its top faces the upper rim, not the cut.
-Eigen::Vector2d Reading(const StripRims& rims, const StripGlue& glue, int j)
-{
-  const Eigen::Vector2d along = Along(glue, j), up = Up(rims, j);
-  return Eigen::Vector2d(along.y(), -along.x()).dot(up) >= 0 ? along : Eigen::Vector2d(-along);
-}
-
-// Mark and number of a join at rung j, reaching into the piece by `inward`
-// (+1 into higher rungs), the number as near the mark as fits.
-void JoinMark(const StripRims& rims, const StripGlue& glue, const GridRims& grid, int j, int inward, int join,
-              int a, int b, SheetPiece& piece)
-{
-  const Eigen::Vector2d middle = Middle(rims, j), into = inward * Along(glue, j);
-  piece.marks.push_back(Segment(middle, middle + 4 * into));
-  std::vector<int> rungs;
-  for (int k = j; k >= a && k <= b; k += inward)
-    rungs.push_back(k);
+  const StripRims& rims = *frame.rims;
+  StripStretch stretch;
+  for (const double length : {kMarkTo - kMarkFrom, 2.0, 1.2}) {
+    const Eigen::MatrixX2d line = JoinMarkLine(frame, j, inward, length);
+    if (line.rows() == 0)
+      break;
+    frame.Stretch(j, Along(frame, j, kMarkTo), stretch);
+    if (LineInside(stretch, line, kClearance) && taken.Free(line)) {
+      piece.marks.push_back(line);
+      taken.lines.push_back(line);
+      break;
+    }
+  }
+  // The number from just past the mark inward, up to near the middle, a
+  // millimetre at a time.
   const std::string text = std::to_string(join);
-  int chosen = 0;
-  piece.texts.push_back(PlaceInside(
-      rungs, kMarkSize, grid, a, b,
-      [&](int k, double size) {
-        const Eigen::Vector2d into_k = inward * Along(glue, k);
-        const double clear = k == j ? 7 : 0; // past the mark at the join itself
-        return CentredText(text, Middle(rims, k) + clear * into_k, Reading(rims, glue, k), size);
-      },
-      chosen));
+  const double from = frame.At(j), half = (frame.At(frame.b) - frame.At(frame.a)) / 2;
+  const auto rung = [&](int i, int& k) {
+    const double d = kMarkTo + 1 + i;
+    if (i >= kMostRungsTried || (i > 0 && d > half))
+      return false;
+    k = frame.RungAt(from + inward * d);
+    return true;
+  };
+  SheetText placed;
+  if (PlaceText(
+          frame, rung, kJoinSizes,
+          [&](int k, double size, int& centre) {
+            // Its near end past the mark: the middle of the text half its
+            // length farther in.
+            const double length = kCharWidth * size * static_cast<double>(text.size());
+            centre = frame.RungAt(frame.At(k) + inward * length / 2);
+            return CentredText(text, Middle(rims, centre), frame.Reading(centre), size);
+          },
+          taken, placed))
+    piece.texts.push_back(placed);
+}
+
+// The arrow at rung j that points at the lower rim, its tip clear of it.
+void BottomArrow(const PieceFrame& frame, int j, Eigen::MatrixX2d& shaft, Eigen::MatrixX2d& head)
+{
+  const Eigen::Vector2d lower = frame.rims->lower.row(j), up = frame.Normal(j), side = frame.Tangent(j);
+  const Eigen::Vector2d tip = lower + (kClearance + 0.3) * up;
+  shaft = Segment(tip + 3 * up, tip);
+  head.resize(3, 2);
+  head.row(0) = tip + 1.2 * up + 0.8 * side;
+  head.row(1) = tip;
+  head.row(2) = tip + 1.2 * up - 0.8 * side;
+}
+
+// The arrow and "bottom" beside it, where both fit.
+void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
+{
+  const StripRims& rims = *frame.rims;
+  const int a = frame.a, b = frame.b;
+  StripStretch stretch;
+  // After the arrow or before it, its foot (2/15 size below the baseline)
+  // the clearance off the rim and a little more where the rim curves in.
+  const auto word_at = [&](int j, double size, int place) {
+    const Eigen::Vector2d lower = rims.lower.row(j), up = frame.Normal(j), along = frame.Reading(j);
+    SheetText t;
+    t.text = "bottom";
+    t.size = size;
+    t.angle = Degrees(along);
+    const double length = kCharWidth * size * static_cast<double>(t.text.size());
+    const double rise = kClearance + 0.2 + 2 * size / 15 + (place / 2) * 0.8;
+    t.at = lower + (place % 2 == 0 ? kWordFromArrow : -kWordFromArrow - length) * along + rise * up;
+    return t;
+  };
+  for (const int j : RungsAround(a + (b - a) / 4, a, b)) {
+    if (frame.Width(j) < 4.6 + 2 * kClearance)
+      continue;
+    Eigen::MatrixX2d shaft, head;
+    BottomArrow(frame, j, shaft, head);
+    if (!taken.Free(shaft) || !taken.Free(head))
+      continue;
+    frame.Stretch(j, Along(frame, j, 5), stretch);
+    if (!LineInside(stretch, shaft, kClearance) || !LineInside(stretch, head, kClearance))
+      continue;
+    for (const double size : kBottomSizes)
+      for (int place = 0; place < 6; ++place) {
+        const SheetText t = word_at(j, size, place);
+        const OrientedBox box = TextBox(t);
+        if (!taken.Free(box))
+          continue;
+        frame.Stretch(j, Along(frame, j, kWordFromArrow + box.length + box.height), stretch);
+        if (!BoxInside(stretch, box, kClearance))
+          continue;
+        piece.marks.push_back(shaft);
+        piece.marks.push_back(head);
+        piece.texts.push_back(t);
+        taken.lines.push_back(shaft);
+        taken.lines.push_back(head);
+        taken.boxes.push_back(box);
+        return;
+      }
+  }
+}
+
+// Points nearer the last one kept than two units of Clipper's grid would
+// meet there: no outline keeps both.
+constexpr double kSame = 2 / kClipperScale;
+
+// The closed polygon `P` without a point repeated next to itself, in
+// place.
+void WithoutRepeats(Eigen::MatrixX2d& P)
+{
+  Eigen::Index kept = 0;
+  for (Eigen::Index i = 0; i < P.rows(); ++i)
+    if (kept == 0 || (P.row(i) - P.row(kept - 1)).squaredNorm() >= kSame * kSame)
+      P.row(kept++) = P.row(i);
+  while (kept > 1 && (P.row(0) - P.row(kept - 1)).squaredNorm() < kSame * kSame)
+    --kept;
+  P.conservativeResize(kept, Eigen::NoChange);
+}
+
+// `points` as a closed polygon without a point repeated next to itself.
+Eigen::MatrixX2d ClosedPolygon(const std::vector<Eigen::Vector2d>& points)
+{
+  std::vector<Eigen::Vector2d> kept;
+  kept.reserve(points.size());
+  for (const Eigen::Vector2d& p : points)
+    if (kept.empty() || (p - kept.back()).squaredNorm() >= kSame * kSame)
+      kept.push_back(p);
+  while (kept.size() > 1 && (kept.front() - kept.back()).squaredNorm() < kSame * kSame)
+    kept.pop_back();
+  Eigen::MatrixX2d P(static_cast<Eigen::Index>(kept.size()), 2);
+  for (size_t i = 0; i < kept.size(); ++i)
+    P.row(static_cast<Eigen::Index>(i)) = kept[i].transpose();
+  return P;
 }
 
 } // namespace
 
-void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int number, bool tab,
-               SheetPiece& piece)
+bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int number,
+               const PieceJoins& joins, SheetPiece& piece)
 {
-  const int last = static_cast<int>(rims.lower.rows()) - 1;
   piece = SheetPiece();
   piece.number = number;
   const double g = glue.width;
   std::vector<Eigen::Vector2d> cut;
-  for (int j = a; j <= b; ++j)
-    cut.push_back(rims.lower.row(j));
-  if (tab && g > 0) {
+  if (g > 0) {
+    cut.reserve(static_cast<size_t>(2 * (b - a + 1) + 2));
+    for (int j = a; j <= b; ++j)
+      cut.push_back(rims.lower.row(j));
+  }
+  if (joins.tab && g > 0) {
     const Eigen::Vector2d lower = rims.lower.row(b), upper = rims.upper.row(b);
     const Eigen::Vector2d out = g * glue.forward.row(b);
     const double length = (upper - lower).norm();
+    std::vector<Eigen::Vector2d> tab = {lower};
     if (length > 2 * g) {
       const Eigen::Vector2d slant = g * (upper - lower) / length;
-      cut.push_back(lower + out + slant);
-      cut.push_back(upper + out - slant);
+      tab.push_back(lower + out + slant);
+      tab.push_back(upper + out - slant);
     } else {
-      cut.push_back((lower + upper) / 2 + out);
+      tab.push_back((lower + upper) / 2 + out);
     }
+    tab.push_back(upper);
+    cut.insert(cut.end(), tab.begin() + 1, tab.end() - 1);
     piece.folds.push_back(Segment(lower, upper));
+    piece.tints.push_back(ClosedPolygon(tab));
   }
   // Flaps over each run of upper rim edges that the next turn covers, their
   // width tapering to nothing within one glue width of the run's ends.
@@ -203,75 +420,53 @@ void MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
       while (j < b && (glue.flap[j] || glue.flap[j + 1]))
         ++j;
       const double from = glue.upper_distance(start), to = glue.upper_distance(j);
-      for (int k = start; k <= j; ++k)
+      std::vector<Eigen::Vector2d> flap;
+      for (int k = start; k <= j; ++k) {
         reach[k - a] = std::min({g, glue.upper_distance(k) - from, to - glue.upper_distance(k)});
+        flap.push_back(rims.upper.row(k));
+      }
+      for (int k = j; k >= start; --k)
+        flap.push_back(Eigen::Vector2d(rims.upper.row(k)) +
+                       reach[k - a] * glue.upper_normal.row(k).transpose());
       piece.folds.push_back(rims.upper.middleRows(start, j - start + 1));
+      const Eigen::MatrixX2d tint = ClosedPolygon(flap);
+      if (tint.rows() >= 3)
+        piece.tints.push_back(tint);
     }
   }
-  for (int j = b; j >= a; --j)
-    cut.push_back(Eigen::Vector2d(rims.upper.row(j)) + reach[j - a] * glue.upper_normal.row(j).transpose());
-  piece.cut.resize(static_cast<Eigen::Index>(cut.size()), 2);
-  for (size_t i = 0; i < cut.size(); ++i)
-    piece.cut.row(static_cast<Eigen::Index>(i)) = cut[i];
+  if (g > 0) {
+    for (int j = b; j >= a; --j)
+      cut.push_back(Eigen::Vector2d(rims.upper.row(j)) + reach[j - a] * glue.upper_normal.row(j).transpose());
+    piece.cut = ClosedPolygon(cut);
+  } else {
+    // Without glue the outline is the strip's own polygon, copied whole.
+    StripPolygon(rims, a, b, piece.cut);
+    WithoutRepeats(piece.cut);
+  }
 
-  const GridRims grid = MakeGridRims(rims, a, b);
-  if (a > 0)
-    JoinMark(rims, glue, grid, a, 1, number - 1, a, b, piece);
-  if (b < last)
-    JoinMark(rims, glue, grid, b, -1, number, a, b, piece);
+  const PieceFrame frame = MakeFrame(rims, a, b);
+  Taken taken;
   const std::string name = std::to_string(number);
-  int chosen = 0;
-  piece.texts.push_back(PlaceInside(
-      RungsAround((a + b + 1) / 2, a, b), kMarkSize + 1, grid, a, b,
-      [&](int j, double size) { return CentredText(name, Middle(rims, j), Reading(rims, glue, j), size); },
-      chosen));
-  // The arrow points at the lower rim, which goes to the cone's bottom end;
-  // it and its word go where both lie inside the piece.
-  const auto arrow = [&](int j, Eigen::MatrixX2d& shaft, Eigen::MatrixX2d& head) {
-    const Eigen::Vector2d lower = rims.lower.row(j), up = Up(rims, j), side(-up.y(), up.x());
-    const Eigen::Vector2d tip = lower + 0.5 * up;
-    shaft = Segment(lower + 4 * up, tip);
-    head.resize(3, 2);
-    head.row(0) = tip + 1.2 * up + 0.8 * side;
-    head.row(1) = tip;
-    head.row(2) = tip + 1.2 * up - 0.8 * side;
-  };
-  const auto bottom_at = [&](int j, double size) {
-    const Eigen::Vector2d lower = rims.lower.row(j), up = Up(rims, j), along = Reading(rims, glue, j);
-    SheetText t;
-    t.text = "bottom";
-    t.size = size;
-    t.angle = Degrees(along);
-    t.at = lower + 1.5 * along + (1 + 0.2 * size) * up;
-    return t;
-  };
-  ClipperLib::Path path;
-  const auto arrow_inside = [&](int j) {
-    Eigen::MatrixX2d shaft, head;
-    arrow(j, shaft, head);
-    GridPolygon(grid, std::max(a, j - 12), std::min(b, j + 12), path);
-    for (const Eigen::MatrixX2d* line : {&shaft, &head})
-      for (Eigen::Index i = 0; i < line->rows(); ++i)
-        if (!InsidePolygon(path, line->row(i)))
-          return false;
+  SheetText placed;
+  const std::vector<int> around = RungsAround(frame.RungAt(frame.At(b) / 2 + frame.At(a) / 2), a, b);
+  const auto rung = [&](int i, int& j) {
+    if (i >= static_cast<int>(around.size()))
+      return false;
+    j = around[static_cast<size_t>(i)];
     return true;
   };
-  // A strip narrower than the arrow has no room for it anywhere: a bounded
-  // number of tries keeps long pieces of it from costing a test per rung.
-  std::vector<int> rungs;
-  const std::vector<int> around = RungsAround(a + (b - a) / 4, a, b);
-  for (size_t i = 0; i < around.size() && i < 48 && rungs.size() < 24; ++i)
-    if (arrow_inside(around[i]))
-      rungs.push_back(around[i]);
-  if (rungs.empty())
-    rungs.push_back(a + (b - a) / 4);
-  int home = 0;
-  const SheetText bottom = PlaceInside(rungs, kLeastSize, grid, a, b, bottom_at, home);
-  Eigen::MatrixX2d shaft, head;
-  arrow(home, shaft, head);
-  piece.marks.push_back(shaft);
-  piece.marks.push_back(head);
-  piece.texts.push_back(bottom);
+  const bool numbered = PlaceText(
+      frame, rung, kNumberSizes,
+      [&](int j, double size, int&) { return CentredText(name, Middle(rims, j), frame.Reading(j), size); },
+      taken, placed);
+  if (numbered)
+    piece.texts.push_back(placed);
+  if (joins.start > 0)
+    JoinMark(frame, a, 1, joins.start, taken, piece);
+  if (joins.end > 0)
+    JoinMark(frame, b, -1, joins.end, taken, piece);
+  BottomMark(frame, taken, piece);
+  return numbered;
 }
 
 void UprightText(SheetText& t)

@@ -38,7 +38,9 @@ void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, 
   }
   rims.lower.resize(steps + 1, 2);
   rims.upper.resize(steps + 1, 2);
+  rims.rungs.resize(steps + 1);
   for (int j = 0; j <= steps; ++j) {
+    rims.rungs[j] = j;
     rims.lower.row(j) << 10 * Vuv(rims.lower_rows[j], 0), -10 * Vuv(rims.lower_rows[j], 1);
     rims.upper.row(j) << 10 * Vuv(rims.upper_rows[j], 0), -10 * Vuv(rims.upper_rows[j], 1);
   }
@@ -70,6 +72,22 @@ void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P)
   P.resize(2 * k, 2);
   P.topRows(k) = rims.lower.middleRows(a, k);
   P.bottomRows(k) = rims.upper.middleRows(a, k).colwise().reverse();
+}
+
+double StripArea(const StripRims& rims)
+{
+  // The shoelace sum over the lower rim forward, the last rung, the upper
+  // rim backward and the first rung.
+  const Eigen::Index n = rims.lower.rows();
+  if (n == 0)
+    return 0;
+  const auto cross = [](const auto& p, const auto& q) { return p(0) * q(1) - q(0) * p(1); };
+  double twice = 0;
+  for (Eigen::Index j = 0; j + 1 < n; ++j)
+    twice +=
+        cross(rims.lower.row(j), rims.lower.row(j + 1)) - cross(rims.upper.row(j), rims.upper.row(j + 1));
+  twice += cross(rims.lower.row(n - 1), rims.upper.row(n - 1)) + cross(rims.upper.row(0), rims.lower.row(0));
+  return twice / 2;
 }
 
 Rigid ComposeRigid(const Rigid& first, const Rigid& second)

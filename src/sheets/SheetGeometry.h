@@ -12,10 +12,18 @@
 // The strip's two rims in millimetres, in the page's orientation (the plane's
 // v axis turned down, so that printed pieces show the side the old one-page
 // cutout showed). Point j of `lower` and of `upper` are the ends of rung j;
-// `lower_rows` and `upper_rows` name their rows of `V`.
+// `lower_rows` and `upper_rows` name their rows of `V` (-1 for a point
+// between rows). The rims the pages cut (ReadPageRims) also know each
+// point's height on the cone, the builder's rung each rung stands for, and
+// whether the strip's two ends are one seam to be glued to each other.
 struct StripRims {
   Eigen::MatrixX2d lower, upper;
   std::vector<int> lower_rows, upper_rows;
+  Eigen::VectorXd lower_height, upper_height; // cm above the bottom end
+  // The builder's rung (as its outline counts them) that each rung is, or
+  // for a point between rungs (a trimmed end) the one beyond it.
+  std::vector<int> rungs;
+  bool seam = false;
 };
 
 // Reads the rims of `outline` (rim edges in the builder's order) from `Vuv`
@@ -32,6 +40,10 @@ double PolygonArea(const Eigen::MatrixX2d& P);
 // back from `b` to `a`, into `P`.
 void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P);
 
+// Signed area of the whole strip's polygon (StripPolygon from its first rung
+// to its last), without making it.
+double StripArea(const StripRims& rims);
+
 // A turn of the plane by `angle` (radians, clockwise on a y-down page)
 // followed by a shift by `shift`.
 struct Rigid {
@@ -45,7 +57,7 @@ Rigid ComposeRigid(const Rigid& first, const Rigid& second);
 // The points `P` moved by `motion`, into `out`.
 void MoveRigid(const Eigen::MatrixX2d& P, const Rigid& motion, Eigen::MatrixX2d& out);
 
-// `piece` moved by `motion`, texts turned with it, in place.
+// `piece` moved by `motion`, texts and tints with it, in place.
 void MovePiece(const Rigid& motion, SheetPiece& piece);
 
 // How a piece lies best in a box: turned by `turn`, its bounding

@@ -1,6 +1,7 @@
 #include "SheetNesting.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -189,7 +190,7 @@ void Take(const Grid& grid, const Shape& shape, int x, int y, Page& page)
 struct Spot {
   bool found = false;
   int shape = 0, x = 0, y = 0;
-  double bottom = INFINITY, left = INFINITY; // mm
+  double bottom = INFINITY, left = INFINITY; // mm: how low it reaches (with what it leaves empty when snug)
 };
 
 bool Lower(double bottom, double left, const Spot& than)
@@ -197,10 +198,17 @@ bool Lower(double bottom, double left, const Spot& than)
   return bottom < than.bottom - kSlack || (bottom < than.bottom + kSlack && left < than.left - kSlack);
 }
 
-// The lowest, then leftmost, free place on `page` for `shape` (number
-// `index`), when lower than `best`, into `best`. Resting on the skyline
-// always fits; below it, holes are searched on a coarser lattice.
-void FindSpot(const Grid& grid, const Page& page, const Shape& shape, int index, Spot& best)
+// How a piece's place on a page is chosen: the lowest, then leftmost; or
+// where it lies snug against what is placed, its bottom counted as low as
+// it reaches plus the empty band it leaves above it on average, so that a
+// curved piece settles into the hollow of the one before rather than beside
+// it.
+enum class Choice { kLowest, kSnug };
+
+// The best free place on `page` for `shape` (number `index`) by `choice`,
+// when better than `best`, into `best`. Resting on the skyline always
+// fits; below it, holes are searched on a coarser lattice.
+void FindSpot(const Grid& grid, const Page& page, const Shape& shape, int index, Choice choice, Spot& best)
 {
   const int x_most = std::min(grid.cols - shape.cols,
                               static_cast<int>(std::floor((grid.width - shape.size.x()) / kCell + kSlack)));
@@ -218,8 +226,20 @@ void FindSpot(const Grid& grid, const Page& page, const Shape& shape, int index,
     for (int i = 0; i < shape.cols; ++i)
       if (shape.top[i] < shape.rows)
         y = std::max(y, page.sky[x + i] - shape.top[i]);
-    if (y <= y_most)
+    if (y > y_most)
+      continue;
+    if (choice == Choice::kLowest) {
       consider(x, y);
+      continue;
+    }
+    long long empty = 0; // cells between the skyline and the piece
+    for (int i = 0; i < shape.cols; ++i)
+      if (shape.top[i] < shape.rows)
+        empty += y + shape.top[i] - page.sky[x + i];
+    const double bottom =
+        y * kCell + shape.size.y() + static_cast<double>(empty) * kCell * kCell / shape.size.x();
+    if (Lower(bottom, x * kCell, best))
+      best = Spot{true, index, x, y, bottom, x * kCell};
   }
   for (int x = 0; x <= x_most; x += kHoleStride) {
     const int y_limit = std::min(y_most, static_cast<int>(std::ceil((best.bottom - shape.size.y()) / kCell)));
@@ -235,6 +255,43 @@ void FindSpot(const Grid& grid, const Page& page, const Shape& shape, int index,
 
 } // namespace
 
+namespace {
+
+// The outlines in the order `order`, each on the first page where it fits
+// at its best place by `choice` in any of its quarter turns `shapes` (four
+// per outline), into `placements`; the pages, or -1 as NestOutlines.
+int Nest(const Grid& grid, const std::vector<std::array<Shape, 4>>& shapes, const std::vector<int>& order,
+         Choice choice, int most_pages, std::vector<NestPlacement>& placements)
+{
+  placements.assign(shapes.size(), NestPlacement());
+  std::vector<Page> pages;
+  for (int i : order) {
+    Spot spot;
+    int page = 0;
+    for (; page <= static_cast<int>(pages.size()) && !spot.found; ++page) {
+      if (page == static_cast<int>(pages.size())) {
+        if (page == most_pages)
+          return -1;
+        pages.push_back(EmptyPage(grid));
+      }
+      for (int k = 0; k < 4; ++k)
+        if (shapes[i][k].cells <= pages[page].free)
+          FindSpot(grid, pages[page], shapes[i][k], k, choice, spot);
+      if (!spot.found && pages[page].free == grid.cols * grid.rows)
+        return -1; // fits no page in any quarter turn
+    }
+    --page;
+    const Shape& shape = shapes[i][spot.shape];
+    Take(grid, shape, spot.x, spot.y, pages[page]);
+    placements[i].page = page;
+    placements[i].motion =
+        ComposeRigid(shape.turn, Rigid{0, Eigen::Vector2d(spot.x * kCell, spot.y * kCell)});
+  }
+  return static_cast<int>(pages.size());
+}
+
+} // namespace
+
 int NestOutlines(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
                  int most_pages, std::vector<NestPlacement>& placements)
 {
@@ -246,39 +303,39 @@ int NestOutlines(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   grid.cols = static_cast<int>(std::floor(width / kCell)) + 1;
   grid.rows = static_cast<int>(std::floor(height / kCell)) + 1;
   grid.words = grid.cols / 64 + 2; // a spare word for shifted rows
+  std::vector<std::array<Shape, 4>> shapes(n);
   std::vector<double> area(n);
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     area[i] = std::abs(PolygonArea(outlines[i]));
-  std::vector<int> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return area[a] > area[b]; });
-  std::vector<Page> pages;
-  for (int i : order) {
     std::vector<Eigen::MatrixX2d> grown;
     GrowPolygon(outlines[i], spacing, grown);
-    std::vector<Shape> shapes(4);
     for (int k = 0; k < 4; ++k)
-      MakeShape(outlines[i], grown, k * kPi / 2, spacing, shapes[k]);
-    Spot spot;
-    int page = 0;
-    for (; page <= static_cast<int>(pages.size()) && !spot.found; ++page) {
-      if (page == static_cast<int>(pages.size())) {
-        if (page == most_pages)
-          return -1;
-        pages.push_back(EmptyPage(grid));
-      }
-      for (int k = 0; k < 4; ++k)
-        if (shapes[k].cells <= pages[page].free)
-          FindSpot(grid, pages[page], shapes[k], k, spot);
-      if (!spot.found && pages[page].free == grid.cols * grid.rows)
-        return -1; // fits no page in any quarter turn
-    }
-    --page;
-    const Shape& shape = shapes[spot.shape];
-    Take(grid, shape, spot.x, spot.y, pages[page]);
-    placements[i].page = page;
-    placements[i].motion =
-        ComposeRigid(shape.turn, Rigid{0, Eigen::Vector2d(spot.x * kCell, spot.y * kCell)});
+      MakeShape(outlines[i], grown, k * kPi / 2, spacing, shapes[i][k]);
   }
-  return static_cast<int>(pages.size());
+  std::vector<int> largest(n), in_turn(n);
+  std::iota(largest.begin(), largest.end(), 0);
+  std::iota(in_turn.begin(), in_turn.end(), 0);
+  std::stable_sort(largest.begin(), largest.end(), [&](int a, int b) { return area[a] > area[b]; });
+  // Largest first at the lowest place; largest first and in the strip's
+  // order (where like pieces follow each other) set snug against each
+  // other. The fewest pages win, the first of them on a tie.
+  const struct {
+    const std::vector<int>* order;
+    Choice choice;
+  } runs[] = {{&largest, Choice::kLowest}, {&largest, Choice::kSnug}, {&in_turn, Choice::kSnug}};
+  // No run can do better than the pieces' area allows.
+  const double total = std::accumulate(area.begin(), area.end(), 0.0);
+  const int least = std::max(1, static_cast<int>(std::ceil(total / (width * height) - 1e-12)));
+  int best = -1;
+  std::vector<NestPlacement> trial;
+  for (const auto& run : runs) {
+    if (best == least)
+      break;
+    const int pages = Nest(grid, shapes, *run.order, run.choice, best > 0 ? best : most_pages, trial);
+    if (pages > 0 && (best < 0 || pages < best)) {
+      best = pages;
+      placements = trial;
+    }
+  }
+  return best;
 }

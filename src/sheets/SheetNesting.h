@@ -18,8 +18,10 @@ struct NestPlacement {
 // Nests the closed polygons `outlines` (mm, each fitting `width` x `height`
 // in some quarter turn) onto pages of `width` x `height` so that no two
 // come within `spacing` of each other, into `placements` (one per outline).
-// Largest first, each on the first page where it fits, at its lowest then
-// leftmost place in its best quarter turn. Outlines are tested as the cells
+// Each goes on the first page where it fits, in its best quarter turn:
+// largest first at its lowest then leftmost place; then largest first, and
+// in their own order, each where it lies snug against those placed; the
+// fewest pages kept. Outlines are tested as the cells
 // of a fine grid they touch, against the cells that the outlines already
 // placed touch once grown by the spacing, so placements are safe by
 // construction. Returns the number of pages, or -1 when some outline

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -13,7 +14,43 @@ struct Shelf {
   double y, height, used;
 };
 
-// Shelves running along x on pages of `width` x `height`.
+// Values at 0 .. n - 1 and the first index whose value is at least some
+// figure, each in log n: which shelf, which page has room.
+class FirstFit {
+public:
+  explicit FirstFit(int n)
+  {
+    while (size_ < n)
+      size_ *= 2;
+    most_.assign(2 * static_cast<size_t>(size_), -INFINITY);
+  }
+  void Set(int i, double value)
+  {
+    size_t k = static_cast<size_t>(i + size_);
+    most_[k] = value;
+    for (k /= 2; k >= 1; k /= 2)
+      most_[k] = std::max(most_[2 * k], most_[2 * k + 1]);
+  }
+  // The first index whose value is at least `least`, or -1.
+  int First(double least) const
+  {
+    if (most_[1] < least)
+      return -1;
+    size_t k = 1;
+    while (k < static_cast<size_t>(size_))
+      k = most_[2 * k] >= least ? 2 * k : 2 * k + 1;
+    return static_cast<int>(k) - size_;
+  }
+
+private:
+  int size_ = 1;
+  std::vector<double> most_;
+};
+
+// Shelves running along x on pages of `width` x `height`. Rectangles come
+// tallest first, so every shelf made before a rectangle is tall enough for
+// it: its shelf is the first with room along, else a new one on the first
+// page with room down.
 int PackShelves(const Eigen::MatrixX2d& sizes, double width, double height, double spacing,
                 std::vector<Placement>& placements)
 {
@@ -34,33 +71,37 @@ int PackShelves(const Eigen::MatrixX2d& sizes, double width, double height, doub
   std::stable_sort(order.begin(), order.end(), [&](int i, int j) { return lying(i, 1) > lying(j, 1); });
   std::vector<Shelf> shelves;
   std::vector<double> page_used; // height taken on each page
+  FirstFit along(std::max(n, 1)), down(std::max(n, 1));
+  // Room left along a shelf for one more rectangle after the spacing, and
+  // down a page for one more shelf.
+  const auto room_along = [&](const Shelf& shelf) { return width + kSlack - shelf.used - spacing; };
+  const auto room_down = [&](int page) {
+    return height + kSlack - page_used[page] - (page_used[page] > 0 ? spacing : 0);
+  };
   placements.assign(n, Placement());
   for (int i : order) {
     const double w = lying(i, 0), h = lying(i, 1);
-    Shelf* home = nullptr;
-    for (Shelf& shelf : shelves)
-      if (h <= shelf.height + kSlack && shelf.used + spacing + w <= width + kSlack) {
-        home = &shelf;
-        break;
-      }
-    if (home) {
-      home->used += spacing;
+    int home = along.First(w);
+    if (home >= 0) {
+      shelves[home].used += spacing;
     } else {
-      int page = 0;
-      while (page < static_cast<int>(page_used.size()) &&
-             page_used[page] + (page_used[page] > 0 ? spacing : 0) + h > height + kSlack)
-        ++page;
-      if (page == static_cast<int>(page_used.size()))
+      int page = down.First(h);
+      if (page < 0) {
+        page = static_cast<int>(page_used.size());
         page_used.push_back(0);
+      }
       const double y = page_used[page] + (page_used[page] > 0 ? spacing : 0);
       page_used[page] = y + h;
+      down.Set(page, room_down(page));
       shelves.push_back({page, y, h, 0});
-      home = &shelves.back();
+      home = static_cast<int>(shelves.size()) - 1;
     }
-    placements[i].page = home->page;
-    placements[i].at = Eigen::Vector2d(home->used, home->y);
+    Shelf& shelf = shelves[home];
+    placements[i].page = shelf.page;
+    placements[i].at = Eigen::Vector2d(shelf.used, shelf.y);
     placements[i].turned = turned[i];
-    home->used += w;
+    shelf.used += w;
+    along.Set(home, room_along(shelf));
   }
   return static_cast<int>(page_used.size());
 }

@@ -18,7 +18,7 @@ struct Placement {
 // `spacing` apart, into `placements` (one per row). Shelves, tallest first,
 // each rectangle in the first shelf of any page it fits; tried with the
 // shelves across the page and down it, the fewer pages kept. Returns the
-// number of pages.
+// number of pages; n log n in the rectangles.
 int PackRectangles(const Eigen::MatrixX2d& sizes, double width, double height, double spacing,
                    std::vector<Placement>& placements);
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kMostSmall = 3 * kSupportFine + 2; // points of a fine block or less, and a tab
+constexpr int kMostSmall = 3 * kSupportFine + 5; // a fine block's points, a rung's and a tab's
 
 double CrossZ(const Eigen::Vector2d& o, const Eigen::Vector2d& a, const Eigen::Vector2d& b)
 {
@@ -36,16 +36,34 @@ void SmallSupport(Eigen::Vector2d* p, int n, const StripSupport& support, Suppor
 {
   assert(n >= 1 && n <= kMostSmall);
   // Along the chord the points come nearly in order: insertion sort is near
-  // linear. Sorting along any direction serves the monotone chain.
-  const Eigen::Vector2d chord = p[n - 1] - p[0];
-  double key[kMostSmall];
-  for (int i = 0; i < n; ++i)
-    key[i] = p[i].dot(chord);
+  // linear. The monotone chain takes its points in lexicographic order in
+  // any turned frame, so points level along the chord (the two ends of a
+  // rung across it, a pointed end's coinciding points) are ordered across
+  // it; left in any order, they would make a hull that is not convex, whose
+  // walk below stops short of the farthest point.
+  Eigen::Vector2d along = p[n - 1] - p[0];
+  along = along.squaredNorm() > 0 ? Eigen::Vector2d(along.normalized()) : Eigen::Vector2d(1, 0);
+  const Eigen::Vector2d across(-along.y(), along.x());
+  double key[kMostSmall], tie[kMostSmall];
+  for (int i = 0; i < n; ++i) {
+    key[i] = p[i].dot(along);
+    tie[i] = p[i].dot(across);
+  }
+  const auto before = [&](int i, int j) { return key[i] < key[j] || (key[i] == key[j] && tie[i] < tie[j]); };
   for (int i = 1; i < n; ++i)
-    for (int k = i; k > 0 && key[k] < key[k - 1]; --k) {
+    for (int k = i; k > 0 && before(k, k - 1); --k) {
       std::swap(p[k], p[k - 1]);
       std::swap(key[k], key[k - 1]);
+      std::swap(tie[k], tie[k - 1]);
     }
+  // Points a hair apart, as the rim's samples at a pointed end are, would
+  // give the hull edges of no length, on which the walk below stalls: one
+  // of them stands for all.
+  int kept = 1;
+  for (int i = 1; i < n; ++i)
+    if ((p[i] - p[kept - 1]).squaredNorm() > 1e-18)
+      p[kept++] = p[i];
+  n = kept;
   Eigen::Vector2d hull[2 * kMostSmall];
   int m = 0;
   for (int i = 0; i < n; ++i) {
@@ -104,7 +122,33 @@ void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSuppo
   SmallSupport(p, n, support, reach);
 }
 
-// `reach` of a piece ending at rung b with its join tab there when `tab`.
+// Reach of rungs [a, b] into `reach`: rung by rung up to a block's start,
+// whole coarse and fine blocks, then rung by rung again.
+void RangeSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
+                  Support& reach)
+{
+  Support more;
+  RungSupport(rims, glue, support, a, reach);
+  int j = a + 1;
+  while (j <= b) {
+    if (j % kSupportCoarse == 0 && j + kSupportCoarse - 1 <= b &&
+        j / kSupportCoarse < support.coarse.cols()) {
+      reach = reach.cwiseMax(support.coarse.col(j / kSupportCoarse));
+      j += kSupportCoarse;
+    } else if (j % kSupportFine == 0 && j + kSupportFine - 1 <= b && j / kSupportFine < support.fine.cols()) {
+      reach = reach.cwiseMax(support.fine.col(j / kSupportFine));
+      j += kSupportFine;
+    } else {
+      RungSupport(rims, glue, support, j, more);
+      reach = reach.cwiseMax(more);
+      ++j;
+    }
+  }
+}
+
+// `reach` of a piece ending at rung b with its join tab there when `tab`:
+// at every rung but the strip's last, and there too when the strip's ends
+// are one seam.
 Support WithTab(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int b, bool tab,
                 const Support& reach)
 {
@@ -157,9 +201,80 @@ bool SupportFits(const Support& reach, double box_width, double box_height)
   return false;
 }
 
+// Length of the strip's middle from rung a to rung b.
+double MiddleLength(const StripRims& rims, int a, int b)
+{
+  double length = 0;
+  for (int j = a; j < b; ++j)
+    length +=
+        ((rims.lower.row(j + 1) + rims.upper.row(j + 1)) - (rims.lower.row(j) + rims.upper.row(j))).norm() /
+        2;
+  return length;
+}
+
+// Whether rungs [a, b] with the join tab at b (unless b is the strip's
+// last rung) fit the box.
+bool RangeFits(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
+               double box_width, double box_height)
+{
+  if (PieceTurning(support, a, b) > kMostPieceTurning)
+    return false;
+  Support reach;
+  RangeSupport(rims, glue, support, a, b, reach);
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  return SupportFits(WithTab(rims, glue, support, b, b < last || rims.seam, reach), box_width, box_height);
+}
+
+// When the last of `cuts` is much shorter than the one before, the cut
+// between them moves back toward where it shares their length evenly, as
+// far as the last still fits: a short end piece has no room for its texts.
+// Only the two pieces' rungs are walked.
+void ShareTheEnd(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
+                 double box_height, std::vector<PieceCut>& cuts)
+{
+  if (cuts.size() < 2)
+    return;
+  PieceCut &before = cuts[cuts.size() - 2], &end = cuts.back();
+  if (end.b - end.a < 1 || before.b - before.a < 2 || !RectangleFits(end.fit.size, box_width, box_height) ||
+      !RectangleFits(before.fit.size, box_width, box_height))
+    return;
+  const double first = MiddleLength(rims, before.a, before.b), second = MiddleLength(rims, end.a, end.b);
+  if (second >= first / 2)
+    return;
+  // The rung nearest the even share, then bisection toward the old cut
+  // (where the end fits) for the farthest back that still fits.
+  int even = before.a + 1;
+  for (double length = 0; even < before.b; ++even) {
+    length += ((rims.lower.row(even) + rims.upper.row(even)) -
+               (rims.lower.row(even - 1) + rims.upper.row(even - 1)))
+                  .norm() /
+              2;
+    if (length >= (first + second) / 2)
+      break;
+  }
+  int fits = before.b, fails = even - 1;
+  if (RangeFits(rims, glue, support, even, end.b, box_width, box_height))
+    fits = even;
+  else
+    while (fits - fails > 1) {
+      const int mid = fails + (fits - fails) / 2;
+      (RangeFits(rims, glue, support, mid, end.b, box_width, box_height) ? fits : fails) = mid;
+    }
+  if (fits == before.b)
+    return;
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  Support reach;
+  before.b = end.a = fits;
+  RangeSupport(rims, glue, support, before.a, before.b, reach);
+  FitSupport(WithTab(rims, glue, support, before.b, true, reach), box_width, box_height, before.fit);
+  RangeSupport(rims, glue, support, end.a, end.b, reach);
+  FitSupport(WithTab(rims, glue, support, end.b, end.b < last || rims.seam, reach), box_width, box_height,
+             end.fit);
+}
+
 } // namespace
 
-void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, double width, StripGlue& glue)
+void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue)
 {
   const int n = static_cast<int>(rims.lower.rows());
   glue = StripGlue();
@@ -168,13 +283,12 @@ void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, 
   glue.forward = Eigen::MatrixX2d::Zero(n, 2);
   glue.flap.assign(n, 0);
   glue.upper_distance = Eigen::VectorXd::Zero(n);
-  if (n == 0)
+  // Without glue there are no flaps or tabs to make.
+  if (n == 0 || width <= 0)
     return;
-  Eigen::MatrixX2d whole;
-  StripPolygon(rims, 0, n - 1, whole);
   // Walking the polygon, the strip lies to the left when its area is positive;
   // the upper rim is walked backwards.
-  const double side = PolygonArea(whole) >= 0 ? 1 : -1;
+  const double side = StripArea(rims) >= 0 ? 1 : -1;
   for (int j = 0; j < n; ++j) {
     const Eigen::Vector2d t = rims.upper.row(std::min(j + 1, n - 1)) - rims.upper.row(std::max(j - 1, 0));
     const double length = t.norm();
@@ -183,7 +297,7 @@ void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, 
     if (j > 0)
       glue.upper_distance(j) =
           glue.upper_distance(j - 1) + (rims.upper.row(j) - rims.upper.row(j - 1)).norm();
-    glue.flap[j] = V(rims.upper_rows[j], 1) < top;
+    glue.flap[j] = rims.upper_height(j) < top;
     const Eigen::Vector2d rung = rims.upper.row(j) - rims.lower.row(j);
     const Eigen::Vector2d middle_ahead =
         (rims.upper.row(std::min(j + 1, n - 1)) + rims.lower.row(std::min(j + 1, n - 1))) / 2;
@@ -217,60 +331,203 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
   }
   for (int i = 0; i < support.coarse.cols(); ++i)
     support.coarse.col(i) = support.fine.middleCols(i * per, per).rowwise().maxCoeff();
+  // The middle's chord over each fine block, its angle counted on from the
+  // last: the strip turns far less than half a turn in a fine block.
+  const int blocks = std::max(1, (n - 1 + kSupportFine - 1) / kSupportFine);
+  support.heading.resize(blocks);
+  const auto middle = [&](int j) {
+    return Eigen::Vector2d((rims.lower.row(j) + rims.upper.row(j)).transpose() / 2);
+  };
+  double last = 0;
+  for (int i = 0; i < blocks; ++i) {
+    const Eigen::Vector2d chord =
+        middle(std::min(n - 1, (i + 1) * kSupportFine)) - middle(std::min(n - 1, i * kSupportFine));
+    double angle = chord.squaredNorm() > 0 ? std::atan2(chord.y(), chord.x()) : last;
+    angle += 2 * kPi * std::round((last - angle) / (2 * kPi));
+    support.heading(i) = last = angle;
+  }
 }
+
+double PieceTurning(const StripSupport& support, int a, int b)
+{
+  const Eigen::Index last = support.heading.size() - 1;
+  if (last < 0)
+    return 0;
+  const Eigen::Index from = std::min<Eigen::Index>(a / kSupportFine, last),
+                     to = std::min<Eigen::Index>(b / kSupportFine, last);
+  return std::abs(support.heading(to) - support.heading(from));
+}
+
+namespace {
+
+// A piece being grown: the reach of its rungs so far, less the points of
+// its last few rungs, which are held back until there are a fine block's
+// worth; and the sampled direction it last fitted along. Whether it still
+// fits is asked first along that direction alone, from those points
+// directly, and only when that fails along every direction: as a piece
+// grows it keeps fitting the way it did.
+struct Growing {
+  Support reach;
+  Eigen::Vector2d held[kMostSmall];
+  int count = 0;
+  int along = 0;
+};
+
+// The points of rung j, and each flap's outer edge at its full width.
+int RungPoints(const StripRims& rims, const StripGlue& glue, int j, Eigen::Vector2d* p)
+{
+  return GatherRungs(rims, glue, j, j, p, 0);
+}
+
+// The tab's outer corners at rung b when it has a tab, into `tab`.
+int TabPoints(const StripRims& rims, const StripGlue& glue, int b, bool tab, Eigen::Vector2d* p)
+{
+  if (!tab || glue.width <= 0)
+    return 0;
+  p[0] = Eigen::Vector2d(rims.lower.row(b)) + glue.width * Eigen::Vector2d(glue.forward.row(b));
+  p[1] = Eigen::Vector2d(rims.upper.row(b)) + glue.width * Eigen::Vector2d(glue.forward.row(b));
+  return 2;
+}
+
+// Most p . direction k over `reach`, the held points and `extra`.
+double Extent(const StripSupport& support, const Support& reach, const Growing& piece,
+              const Eigen::Vector2d* extra, int extras, int k)
+{
+  const Eigen::Vector2d u = support.directions.col(k);
+  double most = reach(k);
+  for (int i = 0; i < piece.count; ++i)
+    most = std::max(most, piece.held[i].dot(u));
+  for (int i = 0; i < extras; ++i)
+    most = std::max(most, extra[i].dot(u));
+  return most;
+}
+
+// Whether `reach` with the held points and `extra` fits the box turned
+// onto direction k.
+bool FitsAlong(const StripSupport& support, const Support& reach, const Growing& piece,
+               const Eigen::Vector2d* extra, int extras, int k, double box_width, double box_height)
+{
+  constexpr int d = kSupportTurns;
+  const int across = (k + d / 2) % d;
+  const double x =
+      Extent(support, reach, piece, extra, extras, k) + Extent(support, reach, piece, extra, extras, k + d);
+  const double y = Extent(support, reach, piece, extra, extras, across) +
+                   Extent(support, reach, piece, extra, extras, across + d);
+  return (x <= box_width && y <= box_height) || (y <= box_width && x <= box_height);
+}
+
+// `reach` with the held points and `extra` folded in, into `all`.
+void FoldIn(const StripSupport& support, const Support& reach, const Growing& piece,
+            const Eigen::Vector2d* extra, int extras, Support& all)
+{
+  all = reach;
+  Eigen::Vector2d p[kMostSmall];
+  int n = 0;
+  for (int i = 0; i < piece.count; ++i)
+    p[n++] = piece.held[i];
+  for (int i = 0; i < extras; ++i)
+    p[n++] = extra[i];
+  if (n == 0)
+    return;
+  Support more;
+  SmallSupport(p, n, support, more);
+  all = all.cwiseMax(more);
+}
+
+// Whether the piece with `reach` in place of its own (its held points
+// still held) and `extra` fits the box along some direction; the one found
+// becomes the piece's. `reach` alone reaches no farther than the whole, so
+// a direction along which it does not fit is passed over without the
+// points.
+bool StillFits(const StripSupport& support, const Support& reach, const Eigen::Vector2d* extra, int extras,
+               double box_width, double box_height, Growing& piece)
+{
+  if (FitsAlong(support, reach, piece, extra, extras, piece.along, box_width, box_height))
+    return true;
+  constexpr int d = kSupportTurns;
+  for (int k = 0; k < d; ++k) {
+    const int across = (k + d / 2) % d;
+    const double x = reach(k) + reach(k + d), y = reach(across) + reach(across + d);
+    if (!((x <= box_width && y <= box_height) || (y <= box_width && x <= box_height)))
+      continue;
+    if (k != piece.along && FitsAlong(support, reach, piece, extra, extras, k, box_width, box_height)) {
+      piece.along = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
 
 void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
               double box_height, std::vector<PieceCut>& cuts)
 {
+  CutStretch(rims, glue, support, box_width, box_height, 0, static_cast<int>(rims.lower.rows()) - 1, cuts);
+  ShareTheEnd(rims, glue, support, box_width, box_height, cuts);
+}
+
+void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
+                double box_height, int first, int last, std::vector<PieceCut>& cuts)
+{
   cuts.clear();
-  const int last = static_cast<int>(rims.lower.rows()) - 1;
-  const auto fits = [&](const Support& reach, int b) {
-    return SupportFits(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height);
-  };
-  int a = 0;
-  Support reach, more;
+  const int strip_last = static_cast<int>(rims.lower.rows()) - 1;
+  assert(0 <= first && first <= last && last <= strip_last);
+  const auto tab_at = [&](int b) { return b < strip_last || rims.seam; };
+  int a = first;
+  Growing piece;
+  Support more;
+  Eigen::Vector2d extra[5];
   while (a < last) {
-    RungSupport(rims, glue, support, a, reach);
+    piece.reach.setConstant(-INFINITY);
+    piece.count = RungPoints(rims, glue, a, piece.held);
     int b = a; // the piece so far: rungs [a, b], fitting once b > a
     bool coarse = true;
     while (b < last) {
       const int s = b + 1;
-      if (coarse && s % kSupportCoarse == 0 && s + kSupportCoarse - 1 <= last) {
-        more = reach.cwiseMax(support.coarse.col(s / kSupportCoarse));
-        if (fits(more, s + kSupportCoarse - 1)) {
-          reach = more;
-          b = s + kSupportCoarse - 1;
-        } else {
-          coarse = false; // the end lies in this block
+      const bool whole_coarse = coarse && s % kSupportCoarse == 0 && s + kSupportCoarse - 1 <= last;
+      const bool whole_fine = s % kSupportFine == 0 && s + kSupportFine - 1 <= last;
+      if (whole_coarse || whole_fine) {
+        const int e = whole_coarse ? s + kSupportCoarse - 1 : s + kSupportFine - 1;
+        more = piece.reach.cwiseMax(whole_coarse ? support.coarse.col(s / kSupportCoarse)
+                                                 : support.fine.col(s / kSupportFine));
+        const int tabs = TabPoints(rims, glue, e, tab_at(e), extra);
+        if (PieceTurning(support, a, e) <= kMostPieceTurning &&
+            StillFits(support, more, extra, tabs, box_width, box_height, piece)) {
+          piece.reach = more;
+          b = e;
+          continue;
         }
-        continue;
-      }
-      if (s % kSupportFine == 0 && s + kSupportFine - 1 <= last) {
-        more = reach.cwiseMax(support.fine.col(s / kSupportFine));
-        if (fits(more, s + kSupportFine - 1)) {
-          reach = more;
-          b = s + kSupportFine - 1;
+        if (whole_coarse) {
+          coarse = false; // the end lies in this block
           continue;
         }
       }
-      // The end lies in this fine block or before the next: rung by rung.
-      RungSupport(rims, glue, support, s, more);
-      more = more.cwiseMax(reach);
-      if (!fits(more, s))
+      // The end lies in this fine block or before the next: rung by rung,
+      // its points held back while there is room for them.
+      int n = RungPoints(rims, glue, s, extra);
+      n += TabPoints(rims, glue, s, tab_at(s), extra + n);
+      if (PieceTurning(support, a, s) > kMostPieceTurning ||
+          !StillFits(support, piece.reach, extra, n, box_width, box_height, piece))
         break;
-      reach = more;
+      if (piece.count + 3 > 3 * kSupportFine) {
+        FoldIn(support, piece.reach, piece, nullptr, 0, more);
+        piece.reach = more;
+        piece.count = 0;
+      }
+      piece.count += RungPoints(rims, glue, s, piece.held + piece.count);
       b = s;
     }
     if (b == a) {
       // Not even one step fits: one step, tiled later.
-      RungSupport(rims, glue, support, a + 1, more);
-      reach = reach.cwiseMax(more);
+      piece.count += RungPoints(rims, glue, a + 1, piece.held + piece.count);
       b = a + 1;
     }
     PieceCut cut;
     cut.a = a;
     cut.b = b;
-    FitSupport(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height, cut.fit);
+    FoldIn(support, piece.reach, piece, nullptr, 0, more);
+    FitSupport(WithTab(rims, glue, support, b, tab_at(b), more), box_width, box_height, cut.fit);
     cuts.push_back(cut);
     a = b;
   }
@@ -294,63 +551,55 @@ void CutStripForTiles(const StripRims& rims, const StripGlue& glue, const StripS
   CutStrip(rims, glue, support, width, height, cuts);
 }
 
-namespace {
-
-// Reach of rungs [a, b] into `reach`: rung by rung up to a block's start,
-// whole coarse and fine blocks, then rung by rung again.
-void RangeSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
-                  Support& reach)
+void ShareTotals(const StripRims& rims, EvenShare share, Eigen::VectorXd& totals)
 {
-  Support more;
-  RungSupport(rims, glue, support, a, reach);
-  int j = a + 1;
-  while (j <= b) {
-    if (j % kSupportCoarse == 0 && j + kSupportCoarse - 1 <= b &&
-        j / kSupportCoarse < support.coarse.cols()) {
-      reach = reach.cwiseMax(support.coarse.col(j / kSupportCoarse));
-      j += kSupportCoarse;
-    } else if (j % kSupportFine == 0 && j + kSupportFine - 1 <= b && j / kSupportFine < support.fine.cols()) {
-      reach = reach.cwiseMax(support.fine.col(j / kSupportFine));
-      j += kSupportFine;
+  const int last = static_cast<int>(rims.lower.rows()) - 1;
+  totals.resize(std::max(last + 1, 0));
+  if (last < 0)
+    return;
+  totals(0) = 0;
+  for (int j = 0; j < last; ++j) {
+    double more;
+    if (share == EvenShare::kArea) {
+      // The quad between rungs j and j + 1.
+      const Eigen::Vector2d d1 = rims.upper.row(j + 1) - rims.lower.row(j),
+                            d2 = rims.upper.row(j) - rims.lower.row(j + 1);
+      more = std::abs(d1.x() * d2.y() - d1.y() * d2.x()) / 2;
     } else {
-      RungSupport(rims, glue, support, j, more);
-      reach = reach.cwiseMax(more);
-      ++j;
+      more =
+          ((rims.lower.row(j + 1) + rims.upper.row(j + 1)) - (rims.lower.row(j) + rims.upper.row(j))).norm() /
+          2;
     }
+    totals(j + 1) = totals(j) + more;
   }
 }
 
-} // namespace
-
 bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
-                    double box_width, double box_height, int pieces, std::vector<PieceCut>& cuts)
+                    const Eigen::VectorXd& totals, double box_width, double box_height, int pieces,
+                    std::vector<PieceCut>& cuts)
 {
   cuts.clear();
   const int last = static_cast<int>(rims.lower.rows()) - 1;
   if (pieces < 1 || pieces > last)
     return false;
-  // Area of the strip up to each rung, from the quads between rungs.
-  Eigen::VectorXd before(last + 1);
-  before(0) = 0;
-  for (int j = 0; j < last; ++j) {
-    const Eigen::Vector2d d1 = rims.upper.row(j + 1) - rims.lower.row(j),
-                          d2 = rims.upper.row(j) - rims.lower.row(j + 1);
-    before(j + 1) = before(j) + std::abs(d1.x() * d2.y() - d1.y() * d2.x()) / 2;
-  }
+  assert(totals.size() == last + 1);
   int a = 0;
-  Support reach, more;
+  Support reach;
   for (int k = 1; k <= pieces; ++k) {
     int b = last;
     if (k < pieces) {
-      const double share = before(last) * k / pieces;
-      b = static_cast<int>(std::lower_bound(before.data(), before.data() + last + 1, share) - before.data());
+      const double share = totals(last) * k / pieces;
+      b = static_cast<int>(std::lower_bound(totals.data(), totals.data() + last + 1, share) - totals.data());
       b = std::clamp(b, a + 1, last - (pieces - k));
     }
+    if (PieceTurning(support, a, b) > kMostPieceTurning)
+      return false;
     RangeSupport(rims, glue, support, a, b, reach);
     PieceCut cut;
     cut.a = a;
     cut.b = b;
-    if (!FitSupport(WithTab(rims, glue, support, b, b < last, reach), box_width, box_height, cut.fit))
+    if (!FitSupport(WithTab(rims, glue, support, b, b < last || rims.seam, reach), box_width, box_height,
+                    cut.fit))
       return false;
     cuts.push_back(cut);
     a = b;

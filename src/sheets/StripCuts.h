@@ -20,11 +20,10 @@ struct StripGlue {
   Eigen::VectorXd upper_distance; // arc length along the upper rim from rung 0
 };
 
-// Glue of `rims` for flaps and tabs `width` mm wide, into `glue`. Upper rim
-// point j lies on the cone's top end when V(upper_rows[j], 1) >= `top` (cm,
-// the height less the gap, to rounding).
-void MakeStripGlue(const Eigen::MatrixXd& V, const StripRims& rims, double top, double width,
-                   StripGlue& glue);
+// Glue of `rims` (with their heights) for flaps and tabs `width` mm wide,
+// into `glue`. Upper rim point j lies on the cone's top end when its height
+// is at least `top` (cm, the height less the gap, to rounding).
+void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue);
 
 // One piece as cut: rungs `a` to `b`, and how it turns into its box.
 struct PieceCut {
@@ -43,7 +42,19 @@ using Support = Eigen::Matrix<double, 2 * kSupportTurns, 1>;
 struct StripSupport {
   Eigen::Matrix<double, 2, 2 * kSupportTurns> directions; // unit, one column each
   Eigen::MatrixXd fine, coarse; // one column per whole block: the most p . direction over its points
+  // The direction of the strip's middle from fine block to fine block, in
+  // radians, counted on as it turns (not reduced to one turn).
+  Eigen::VectorXd heading;
 };
+
+// A strip that curls round (many thin turns of a cone, each a little off
+// its mantle) would lie over itself within a piece that turns a full turn:
+// no piece turns more than this (radians).
+constexpr double kMostPieceTurning = 5.2; // 298 degrees
+
+// How far the strip's middle turns from rung `a` to rung `b` (radians,
+// either way), to a fine block: what keeps a piece from lying over itself.
+double PieceTurning(const StripSupport& support, int a, int b);
 
 // Reaches of the points of `rims` with `glue` (both rims and the outer edge
 // of each flap, full width; tabs aside) over each whole block of rungs, into
@@ -55,20 +66,39 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
 // direction with its glue, into `cuts`. A piece of one step that does not
 // fit stays one step with a fit that does not fit (the caller tiles it).
 // Each piece grows by coarse blocks, then fine ones, then rungs: linear in
-// the rungs, `support` shared by every box tried.
+// the rungs, `support` shared by every box tried. What is left for the last
+// piece is shared with the piece before it, as evenly as the box allows,
+// when it is much shorter: no sliver at the strip's end.
 void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
               double box_height, std::vector<PieceCut>& cuts);
+
+// As CutStrip, over rungs [`first`, `last`] alone as if they were all the
+// strip but for the tabs, and the end left as it falls: what a stretch of a
+// long strip would be cut to, for an estimate of the whole.
+void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
+                double box_height, int first, int last, std::vector<PieceCut>& cuts);
 
 // As above, with the support made for this call alone.
 void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
               std::vector<PieceCut>& cuts);
 
-// Cuts the strip into `pieces` consecutive pieces of about the same area,
-// each fitted to `box_width` x `box_height` as CutStrip fits them, into
-// `cuts`: like pieces nest against each other where the longest ones leave
-// a short one over. Returns whether every piece fits; linear in the rungs.
+// What pieces cut evenly share alike: their area, or their length along
+// the strip's middle.
+enum class EvenShare { kArea, kLength };
+
+// Running totals of `share` along the strip, one per rung from 0 at rung 0,
+// into `totals`: what CutStripEvenly divides.
+void ShareTotals(const StripRims& rims, EvenShare share, Eigen::VectorXd& totals);
+
+// Cuts the strip into `pieces` consecutive pieces with about the same of
+// the running totals `totals` (ShareTotals) each, fitted to `box_width` x
+// `box_height` as CutStrip fits them, into `cuts`: like pieces nest against
+// each other where the longest ones leave a short one over, and shorter
+// ones stack in rows. Returns whether every piece fits; linear in the
+// rungs.
 bool CutStripEvenly(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
-                    double box_width, double box_height, int pieces, std::vector<PieceCut>& cuts);
+                    const Eigen::VectorXd& totals, double box_width, double box_height, int pieces,
+                    std::vector<PieceCut>& cuts);
 
 // As CutStrip, but pieces fit a box of `across` x `across` tiles of
 // `box_width` x `box_height` that overlap by `overlap`.

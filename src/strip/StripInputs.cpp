@@ -127,7 +127,9 @@ StripProblem InputProblem(double r1, double r2, double h, int cir_res, double cu
   problem = SizeProblem(r1, r2, h, cir_res);
   if (problem || mode == StripMode::kRing)
     return problem;
-  if (!(cut_angle > 0 && cut_angle < kPi / 2)) {
+  // Exactly a right angle cuts the cone along one straight seam: the classic
+  // development of its lateral surface, one turn wide.
+  if (!(cut_angle > 0 && cut_angle <= kPi / 2)) {
     problem = Fault(StripFault::kCutAngleOutOfRange, r1, r2, h, cir_res);
     problem.value = Degrees(cut_angle);
     problem.low = 0;

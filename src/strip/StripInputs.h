@@ -25,7 +25,7 @@ double StripGap(double h, double gap);
 
 // Height the cut climbs in the turn where it climbs least, or the whole
 // height for a strip shorter than a turn (cm), for inputs that
-// StripInputProblem accepts with a cut angle in (0, pi/2). A gap must stay
+// StripInputProblem accepts with a cut angle in (0, pi/2]. A gap must stay
 // below it, or the strip has no width left there.
 double LeastTurnRise(double r1, double r2, double h, double cut_angle, bool equidistant);
 

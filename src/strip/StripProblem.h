@@ -14,7 +14,7 @@ enum class StripFault {
   kBothEndsPointed,         //
   kHeightOutOfRange,        // h, low and high in cm
   kCircumferenceOutOfRange, // end; value, low and high: circumferences in cm
-  kCutAngleOutOfRange,      // value, low and high in degrees
+  kCutAngleOutOfRange,      // value, above low and at most high, in degrees
   kPointedEndConstantAngle, // end: the pointed one
   kTooManySteps,            // value: the cut angle in degrees; steps, budget; the advice
   kGapTooWide,              // value: the gap in cm; rise

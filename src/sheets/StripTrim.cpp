@@ -1,0 +1,214 @@
+#include "StripTrim.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+double Cross(const Eigen::Vector2d& a, const Eigen::Vector2d& b)
+{
+  return a.x() * b.y() - a.y() * b.x();
+}
+
+// Distance in space between rows `a` and `b` of `V`, in mm.
+double SpaceDistance(const Eigen::MatrixXd& V, int a, int b)
+{
+  return 10 * (V.row(a) - V.row(b)).norm();
+}
+
+// The point `d1` from `p` and `d2` from `q` on the side `side` of the line
+// from `p` to `q` (+1: to the left, turning from p->q counter-clockwise in
+// the plane's own orientation), or `p` itself when it is no distance from
+// it; `fallback` when p and q meet, so no side is known.
+Eigen::Vector2d Apex(const Eigen::Vector2d& p, const Eigen::Vector2d& q, double d1, double d2, double side,
+                     const Eigen::Vector2d& fallback)
+{
+  if (d1 == 0)
+    return p;
+  const double c = (q - p).norm();
+  if (c == 0)
+    return fallback;
+  const Eigen::Vector2d u = (q - p) / c, n(-u.y(), u.x());
+  const double along = (d1 * d1 - d2 * d2 + c * c) / (2 * c);
+  const double across = std::sqrt(std::max(0.0, d1 * d1 - along * along));
+  return p + along * u + side * across * n;
+}
+
+// Whether the triangle a, b, c turns against `sign` by more than rounding.
+bool Mirrored(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::Vector2d& c, double sign)
+{
+  const Eigen::Vector2d e1 = b - a, e2 = c - a;
+  const double turn = sign * Cross(e1, e2);
+  return turn < 0 && turn * turn > 1e-18 * e1.squaredNorm() * e2.squaredNorm();
+}
+
+// After a face of no area (the fan round a pointed end, whose one corner
+// stays on the axis) the unroller has no side to fold the next face away
+// from, and may fold it back over the last. From the first face turned
+// against the strip's others, `rims` is laid flat again from the side
+// lengths in `V`, every face turned as they are: quad j holds the faces
+// (lower j, lower j+1, upper j) and (upper j, lower j+1, upper j+1).
+void RelayMirroredFaces(const Eigen::MatrixXd& V, StripRims& rims)
+{
+  const int n = static_cast<int>(rims.lower.rows());
+  const double sign = StripArea(rims) >= 0 ? 1 : -1;
+  int first = -1;
+  for (int j = 0; j + 1 < n && first < 0; ++j) {
+    const Eigen::Vector2d l0 = rims.lower.row(j), l1 = rims.lower.row(j + 1), u0 = rims.upper.row(j),
+                          u1 = rims.upper.row(j + 1);
+    if (Mirrored(l0, l1, u0, sign) || Mirrored(u0, l1, u1, sign))
+      first = j;
+  }
+  if (first < 0)
+    return;
+  for (int j = first; j + 1 < n; ++j) {
+    const int l0 = rims.lower_rows[j], l1 = rims.lower_rows[j + 1], u0 = rims.upper_rows[j],
+              u1 = rims.upper_rows[j + 1];
+    const Eigen::Vector2d lower = rims.lower.row(j), upper = rims.upper.row(j);
+    // Face (lower j, lower j+1, upper j) turns as `sign` with its new corner
+    // on the far side of lower j -> upper j; face (upper j, lower j+1,
+    // upper j+1) with its new corner beyond upper j -> lower j+1.
+    const Eigen::Vector2d next_lower = Apex(lower, upper, SpaceDistance(V, l1, l0), SpaceDistance(V, l1, u0),
+                                            -sign, rims.lower.row(j + 1).transpose());
+    rims.lower.row(j + 1) = next_lower;
+    rims.upper.row(j + 1) = Apex(upper, next_lower, SpaceDistance(V, u1, u0), SpaceDistance(V, u1, l1), sign,
+                                 rims.upper.row(j + 1).transpose())
+                                .transpose();
+  }
+}
+
+// Whether `rims` is a right-angle cut's strip: the lower rim never leaves
+// the bottom end, and the upper rim lies on the top (`top` cm, the gap
+// below it) from its second rung on, so every rung but the first runs
+// straight from the bottom end to the top.
+bool RightAngleStrip(const StripRims& rims, double top, double h)
+{
+  const int n = static_cast<int>(rims.lower.rows());
+  if (n < 3 || rims.upper_height(0) >= top - 1e-9 * h)
+    return false;
+  for (int j = 0; j < n; ++j)
+    if (rims.lower_height(j) != 0 || (j > 0 && rims.upper_height(j) < top - 1e-9 * h))
+      return false;
+  return true;
+}
+
+// A right-angle strip's first rung runs from the bottom at the seam to the
+// upper rim's first sample, which lies on the bottom too, the gap below (the
+// cut meets the top only one step on): its first quad is half a step's
+// triangle short of the seam, and its first face, below the bottom, is
+// folded out the other way. The first rung becomes the straight line from
+// the bottom to the top at the seam, where the turn about the
+// development's apex that takes rung 2 onto rung 1 takes rung 1; then the
+// strip's two ends are the same line on the cone.
+void CloseSeamStart(double top, StripRims& rims)
+{
+  const Eigen::Vector2d l1 = rims.lower.row(1), u1 = rims.upper.row(1), l2 = rims.lower.row(2),
+                        u2 = rims.upper.row(2);
+  const double turn = std::atan2(Cross(u2 - l2, u1 - l1), (u2 - l2).dot(u1 - l1));
+  Eigen::Matrix2d R;
+  R << std::cos(turn), -std::sin(turn), std::sin(turn), std::cos(turn);
+  rims.lower.row(0) = (l1 + R * (l1 - l2)).transpose();
+  rims.upper.row(0) = (l1 + R * (u1 - l2)).transpose();
+  rims.lower_rows[0] = rims.upper_rows[0] = -1;
+  rims.upper_height(0) = top;
+  rims.seam = true;
+}
+
+// Rungs `first` to `last` of `from` appended to `to` from rung `k` on.
+void PushRungs(const StripRims& from, int first, int last, StripRims& to, int& k)
+{
+  const int count = last - first + 1;
+  to.lower.middleRows(k, count) = from.lower.middleRows(first, count);
+  to.upper.middleRows(k, count) = from.upper.middleRows(first, count);
+  to.lower_height.segment(k, count) = from.lower_height.segment(first, count);
+  to.upper_height.segment(k, count) = from.upper_height.segment(first, count);
+  std::copy(from.lower_rows.begin() + first, from.lower_rows.begin() + last + 1, to.lower_rows.begin() + k);
+  std::copy(from.upper_rows.begin() + first, from.upper_rows.begin() + last + 1, to.upper_rows.begin() + k);
+  std::copy(from.rungs.begin() + first, from.rungs.begin() + last + 1, to.rungs.begin() + k);
+  k += count;
+}
+
+// A rung of the single point `p` at height `height`, standing for the
+// builder's rung `rung`, appended to `to`.
+void PushPoint(const Eigen::Vector2d& p, double height, int rung, StripRims& to, int& k)
+{
+  to.lower.row(k) = p.transpose();
+  to.upper.row(k) = p.transpose();
+  to.lower_rows[k] = to.upper_rows[k] = -1;
+  to.lower_height(k) = to.upper_height(k) = height;
+  to.rungs[k] = rung;
+  ++k;
+}
+
+void Resize(int n, StripRims& rims)
+{
+  rims.lower.resize(n, 2);
+  rims.upper.resize(n, 2);
+  rims.lower_rows.resize(n);
+  rims.upper_rows.resize(n);
+  rims.lower_height.resize(n);
+  rims.upper_height.resize(n);
+  rims.rungs.resize(n);
+}
+
+} // namespace
+
+void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                  double h, double gap, StripRims& rims)
+{
+  StripRims raw;
+  ReadStripRims(Vuv, outline, raw);
+  const int n = static_cast<int>(raw.lower.rows());
+  rims = StripRims();
+  Resize(0, rims);
+  if (n == 0)
+    return;
+  raw.lower_height.resize(n);
+  raw.upper_height.resize(n);
+  for (int j = 0; j < n; ++j) {
+    raw.lower_height(j) = V(raw.lower_rows[j], 1);
+    raw.upper_height(j) = V(raw.upper_rows[j], 1);
+  }
+  if (n >= 2)
+    RelayMirroredFaces(V, raw);
+  const double top = h - gap;
+  if (RightAngleStrip(raw, top, h))
+    CloseSeamStart(top, raw);
+
+  // The upper rim rises through the bottom end between rungs start - 1 and
+  // start, where the lower rim lies on it: the face between them keeps its
+  // part above, a triangle from that point to lower `start` and upper
+  // `start`. The lower rim rises through the top line between rungs end and
+  // end + 1, where the upper rim lies on it: the face there keeps a
+  // triangle from lower `end` to that point and upper `end`.
+  int start = 0;
+  while (start < n && raw.upper_height(start) < 0)
+    ++start;
+  int end = n - 1;
+  while (end >= 0 && raw.lower_height(end) > top)
+    --end;
+  if (start >= n || end < 0 || end < start) {
+    // No stretch lies on the cone (a gap wider than the turns rise): the
+    // strip as the builder made it, for the outline check to refuse.
+    rims = raw;
+    return;
+  }
+  const bool cut_start = start > 0, cut_end = end < n - 1;
+  Resize(end - start + 1 + cut_start + cut_end, rims);
+  rims.seam = raw.seam;
+  int k = 0;
+  if (cut_start) {
+    const double t = -raw.upper_height(start - 1) / (raw.upper_height(start) - raw.upper_height(start - 1));
+    const Eigen::Vector2d p =
+        raw.upper.row(start - 1) + t * (raw.upper.row(start) - raw.upper.row(start - 1));
+    PushPoint(p, 0, raw.rungs[start - 1], rims, k);
+  }
+  PushRungs(raw, start, end, rims, k);
+  if (cut_end) {
+    const double t = (top - raw.lower_height(end)) / (raw.lower_height(end + 1) - raw.lower_height(end));
+    const Eigen::Vector2d p = raw.lower.row(end) + t * (raw.lower.row(end + 1) - raw.lower.row(end));
+    PushPoint(p, top, raw.rungs[end + 1], rims, k);
+  }
+  assert(k == rims.lower.rows());
+}
