@@ -35,6 +35,18 @@ void print_error_line(const std::string& text)
   std::cout << "[ERROR] " << text << std::endl;
 }
 
+// Whether the current context draws on the CPU (Mesa's llvmpipe, softpipe
+// or swrast), as under Xvfb or on a machine without a GPU driver.
+bool software_rasterizer()
+{
+  const GLubyte* name = glGetString(GL_RENDERER);
+  const std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (renderer.find(word) != std::string::npos)
+      return true;
+  return false;
+}
+
 } // namespace
 
 // Forwards GLFW's C callbacks to the Viewer stored as the window's user
@@ -116,6 +128,8 @@ bool Viewer::launch(bool resizable, bool fullscreen)
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_RESIZABLE, resizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SAMPLES, 4);
+  // Shown only once its context is known to draw well enough (see below).
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWmonitor* monitor = nullptr;
   int width = 1280, height = 800;
   if (fullscreen) {
@@ -132,6 +146,20 @@ bool Viewer::launch(bool resizable, bool fullscreen)
     return false;
   }
   glfwMakeContextCurrent(window_);
+  if (epoxy_gl_version() >= 32 && software_rasterizer()) {
+    // A software rasterizer runs every fragment once per sample: four
+    // samples make a frame of a long strip some eight times slower (0.28 s
+    // against 35 ms at 200,000 faces under llvmpipe), so it draws without.
+    glfwDestroyWindow(window_);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    window_ = glfwCreateWindow(width, height, title_.c_str(), monitor, nullptr);
+    if (!window_) {
+      print_error_line("Cannot create an OpenGL 3.2 core-profile context: " + last_glfw_error);
+      glfwTerminate();
+      return false;
+    }
+    glfwMakeContextCurrent(window_);
+  }
   if (epoxy_gl_version() < 32) {
     print_error_line("Cannot create an OpenGL 3.2 core-profile context: the driver offers only OpenGL " +
                      std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
@@ -146,6 +174,7 @@ bool Viewer::launch(bool resizable, bool fullscreen)
     return false;
   }
 
+  glfwShowWindow(window_);
   glfwSwapInterval(1);
   glfwSetWindowUserPointer(window_, this);
   glfwSetKeyCallback(window_, GlfwEvents::key);
