@@ -21,24 +21,34 @@ DesignFacts MakeDesignFacts(const Design& design, const Strip& strip)
   MeasureStrip(strip.V, strip.Vuv, strip.outline, shape.h, StripGap(shape.h, shape.gap),
                static_cast<int>(shape.cir_res), facts.strip);
   if (FormatOf(design) == TemplateFormat::kOnePage) {
-    // The page exactly as the cutout's writer writes it, also when it
-    // does not fit: the pages view shows why Save refuses.
-    std::ostringstream page;
-    WriteCutoutPage(page, strip.Vuv, strip.outline);
-    facts.cutout = page.str();
+    // The page exactly as the cutout's writer writes it. A strip that does
+    // not fit is not written at all: its page shows the reference lines
+    // alone, and the facts say why (a long strip's text would take some
+    // 150 bytes a step besides).
     facts.cutout_problem = CutoutProblem(strip.Vuv);
+    std::ostringstream page;
+    WriteCutoutPage(page, strip.Vuv, facts.cutout_problem.empty() ? strip.outline : std::vector<int>());
+    facts.cutout = page.str();
   }
   facts.problem = ProblemWords(SheetOptionsProblem(design.sheet), design.sheet, Reader::kPanel);
   if (strip.outline.empty())
     facts.problem = "the plain cylinder has no strip to cut out";
   if (facts.problem.empty())
     MakeDesignSheets(design, strip, facts.sheets);
+  facts.sheet_pages = static_cast<int>(facts.sheets.pages.size());
+  facts.pages_kept = true;
   return facts;
+}
+
+void LetPagesGo(DesignFacts& facts)
+{
+  std::vector<SheetPage>().swap(facts.sheets.pages);
+  facts.pages_kept = false;
 }
 
 int PrintedPageCount(const DesignFacts& facts)
 {
   if (!facts.cutout.empty())
     return 1;
-  return static_cast<int>(facts.sheets.pages.size());
+  return facts.sheet_pages;
 }

@@ -17,10 +17,16 @@ struct DesignFacts {
   bool built = false; // the design has a strip
   StripFacts strip;
   int faces = 0;
-  Sheets sheets;       // the pages on the chosen paper
+  // The pages on the chosen paper. Their pages themselves may have been
+  // let go (pages_kept false) where only their counts and spans are
+  // wanted: a long strip's pages take some 170 bytes a step.
+  Sheets sheets;
+  int sheet_pages = 0;     // sheets.pages.size() as made
+  bool pages_kept = false; // sheets.pages are there
   std::string problem; // why there are no pages, in the panel's words ("" when there are or no strip)
   // For the one-page PostScript format: the file's text as its writer
-  // writes it, and why that writer would refuse it ("" when it fits).
+  // writes it (the reference lines alone when it would refuse the strip),
+  // and why it would refuse it ("" when it fits).
   std::string cutout;
   std::string cutout_problem;
 };
@@ -31,5 +37,8 @@ DesignFacts MakeDesignFacts(const Design& design, const Strip& strip);
 // How many pages the design's file holds: 1 for the one-page cutout (of a
 // strip), else its sheets' pages.
 int PrintedPageCount(const DesignFacts& facts);
+
+// Lets go of the pages of `facts`' sheets, keeping their counts and spans.
+void LetPagesGo(DesignFacts& facts);
 
 #endif

@@ -8,15 +8,20 @@ FactsAnswer AnswerFacts(const FactsRequest& request)
 {
   FactsAnswer answer;
   answer.design = request.design;
-  answer.facts = request.facts ? request.facts
-                               : std::make_shared<const DesignFacts>(MakeDesignFacts(request.design, *request.strip));
-  if (request.page >= 0 && request.page < PrintedPageCount(*answer.facts)) {
-    const Eigen::Vector2d size = PrintedPageSize(*answer.facts);
+  std::shared_ptr<DesignFacts> made;
+  if (!request.facts)
+    made = std::make_shared<DesignFacts>(MakeDesignFacts(request.design, *request.strip));
+  const DesignFacts& facts = made ? *made : *request.facts;
+  if (request.page >= 0 && request.page < PrintedPageCount(facts) && (facts.pages_kept || !facts.cutout.empty())) {
+    const Eigen::Vector2d size = PrintedPageSize(facts);
     auto picture = std::make_shared<meshview::TextureImage>();
-    DrawPagePicture(*answer.facts, request.page, PagePictureScale(size.x(), size.y()), *picture);
+    DrawPagePicture(facts, request.page, PagePictureScale(size.x(), size.y()), *picture);
     answer.page = request.page;
     answer.picture = std::move(picture);
   }
+  if (made && !request.keep_pages)
+    LetPagesGo(*made);
+  answer.facts = made ? std::shared_ptr<const DesignFacts>(std::move(made)) : request.facts;
   return answer;
 }
 

@@ -21,6 +21,7 @@ struct FactsRequest {
   std::shared_ptr<const Strip> strip;       // built from `design`, never changed while shared
   std::shared_ptr<const DesignFacts> facts; // of `design` already: then only the picture is made
   int page = -1;                            // the printed page to draw (from 0), -1 for none
+  bool keep_pages = false;                  // the answer's facts keep their sheets' pages
 };
 
 struct FactsAnswer {
@@ -31,7 +32,8 @@ struct FactsAnswer {
 };
 
 // Inputs: `request`. Output: its answer: the facts (made, or the request's
-// own) and the picture of its page when it asks for one that is printed.
+// own) and the picture of its page when it asks for one that is printed;
+// the facts made let their pages go unless the request keeps them.
 FactsAnswer AnswerFacts(const FactsRequest& request);
 
 // One thread that answers the latest request. Not copyable; the thread

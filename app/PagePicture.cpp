@@ -100,6 +100,7 @@ bool DrawCutoutPostScript(const std::string& postscript, int width, int height, 
 void DrawPagePicture(const DesignFacts& facts, int index, double scale, meshview::TextureImage& picture)
 {
   assert(index >= 0 && index < PrintedPageCount(facts) && scale > 0);
+  assert(!facts.cutout.empty() || facts.pages_kept);
   const Eigen::Vector2d size = PrintedPageSize(facts);
   const int width = std::max(1, static_cast<int>(std::lround(size.x() * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(size.y() * scale)));

@@ -27,7 +27,8 @@ double PagePictureScale(double width, double height);
 // its writer draws the strip.
 Eigen::Vector2d PrintedPageSize(const DesignFacts& facts);
 
-// Inputs: `facts` with at least `index` + 1 printed pages, `scale` pixels
+// Inputs: `facts` with at least `index` + 1 printed pages (kept, for the
+// sheets), `scale` pixels
 // per mm. Output: `picture`, page `index` of the design's file drawn at
 // that scale on white: the sheets' page through DrawSheetPage, or the
 // one-page cutout as the PostScript its writer wrote draws it (lines of

@@ -114,10 +114,11 @@ void DrawDesign(Window& window)
 
 void DrawPageNavigator(Window& window)
 {
-  if (!window.facts || PrintedPageCount(*window.facts) < 2)
-    return;
   PanelState& panel = window.panel;
-  const int pages = PrintedPageCount(*window.facts);
+  // While the next pages are measured, the last count stands.
+  const int pages = panel.pages;
+  if (pages < 2)
+    return;
   ImGui::BeginDisabled(panel.page <= 0);
   if (ImGui::ArrowButton("##previous", ImGuiDir_Left))
     panel.page = std::max(0, panel.page - 1);
@@ -269,7 +270,7 @@ void DrawFacts(Window& window)
   } else if (!facts->problem.empty()) {
     ImGui::TextWrapped("No pages: %s", facts->problem.c_str());
   } else {
-    const int pieces = facts->sheets.pieces, pages = static_cast<int>(facts->sheets.pages.size());
+    const int pieces = facts->sheets.pieces, pages = facts->sheet_pages;
     ImGui::TextWrapped("On %s: %d piece%s, %d page%s", paper.c_str(), pieces, pieces == 1 ? "" : "s", pages,
                        pages == 1 ? "" : "s");
   }

@@ -23,9 +23,8 @@ constexpr bool kInitShowWireframe = false;
 // storage the viewer held them in.
 ConsoleLines Rebuild(Window& window)
 {
-  std::shared_ptr<Strip> next = window.strip;
-  if (!next || next.use_count() > 1)
-    next = std::make_shared<Strip>();
+  const bool shared = !window.strip || window.strip.use_count() > 1;
+  std::shared_ptr<Strip> next = shared ? std::make_shared<Strip>() : window.strip;
   // The worker never reads the normals, so their storage moves freely.
   if (window.normals_in_viewer)
     next->N.swap(window.viewer.data.F_normals_corner);
@@ -141,7 +140,7 @@ void UpdateScene(Window& window)
     next.points = view.showpoints;
     next.colours = view.colours;
     if (view.colours == StripColours::kPieces && FactsOfBuilt(window))
-      next.colour_facts = window.facts.get();
+      next.colour_facts = window.facts;
   }
   if (SameShown(window.shown, next))
     return;
@@ -200,12 +199,19 @@ bool BringFacts(Window& window)
     took = true;
   }
   PanelState& panel = window.panel;
-  const bool facts_now = FactsCurrent(window);
-  if (facts_now)
-    panel.page = std::clamp(panel.page, 0, std::max(0, PrintedPageCount(*window.facts) - 1));
+  // Facts of a design left behind are of no use: only their memory is.
+  if (window.facts && !FactsCurrent(window))
+    window.facts.reset();
+  const bool pages = PagesWanted(window.view);
+  // The pages view draws from the sheets' pages, which facts made for the
+  // panel alone let go.
+  const bool facts_now = FactsCurrent(window) && (window.facts->pages_kept || !pages);
+  if (facts_now) {
+    panel.pages = PrintedPageCount(*window.facts);
+    panel.page = std::clamp(panel.page, 0, std::max(0, panel.pages - 1));
+  }
   if (!FactsWanted(window) || !window.strip || !SameDesign(window.built, window.design))
     return took;
-  const bool pages = PagesWanted(window.view);
   const bool picture_now = !pages || (facts_now && PrintedPageCount(*window.facts) == 0) ||
                            (window.picture && SameDesign(window.picture_design, window.design) &&
                             window.picture_page == panel.page);
@@ -220,6 +226,7 @@ bool BringFacts(Window& window)
   if (facts_now)
     request.facts = window.facts;
   request.page = page;
+  request.keep_pages = pages;
   window.worker.Ask(std::move(request));
   window.asked = true;
   window.asked_design = window.design;

@@ -40,6 +40,7 @@ struct PanelState {
   FieldTyping typing;            // a value being typed into a field
   bool editing = false;          // an item is held: a drag or typing goes on, one edit when done
   int page = 0;                  // the page the pages view shows, from 0
+  int pages = 0;                 // pages the file holds, as last measured
   bool folded_small = false;     // the panel was folded for a small window
   float covered = 0;             // window units along the right the panel covered last
   bool whole = true;             // the last layout's content fit the panel
@@ -60,7 +61,7 @@ struct SceneShown {
   std::uint64_t strip = 0; // the strip's build
   bool points = false;
   StripColours colours = StripColours::kOwn;
-  const DesignFacts* colour_facts = nullptr;         // the facts whose pieces coloured it
+  std::shared_ptr<const DesignFacts> colour_facts;   // the facts whose pieces coloured it
   const meshview::TextureImage* picture = nullptr;   // the page's picture shown
 };
 

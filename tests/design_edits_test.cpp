@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kControl = 2;
+constexpr int kShift = 1, kControl = 2;
 
 bool Exists(const std::string& path)
 {
@@ -352,6 +352,22 @@ TEST_F(DesignEdits, FactsAreMadeOffTheKeyPathAndDroppedWhenTheDesignMovedOn)
   EXPECT_EQ(window->facts->strip.length, fresh.strip.length);
   EndFrame(*window);
   EXPECT_FALSE(window->worker.Busy()) << "made once per design";
+}
+
+// A key builds the next strip in the storage of the last, and its normals
+// in the viewer's, once nothing else holds them.
+TEST_F(DesignEdits, AKeyBuildsInTheLastStripsStorageWhenNothingElseHoldsIt)
+{
+  const Strip* held = window->strip.get();
+  const double* vertices = window->strip->V.data();
+  const double* normals = window->viewer.data.F_normals_corner.data();
+  ::testing::internal::CaptureStdout();
+  key_down(*window, '3', 0);
+  key_down(*window, '3', kShift);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(window->strip.get(), held);
+  EXPECT_EQ(window->strip->V.data(), vertices);
+  EXPECT_EQ(window->viewer.data.F_normals_corner.data(), normals);
 }
 
 // With the pages shown the flat view shows the picture of a page of the
