@@ -151,6 +151,10 @@ struct Shared {
   // The key being timed: when the window saw it, and the first frame after its rebuild.
   long long frames_at_key = -1;
   Clock::time_point key_seen, key_handled, frame_after_key;
+  // The frame after the key: when it began (its pre-draw), when its scene
+  // was drawn (post-draw), so that the time splits into its parts.
+  Clock::time_point last_pre_draw, key_frame_begun, key_frame_scene;
+  bool key_frame_seen = false;
   bool key_done = false, frame_done = false;
   unsigned int dirty_at_idle = 0;
 };
@@ -306,12 +310,13 @@ struct Driver {
   // One timed key: the times from the press to its console line and to the
   // first frame after its rebuild, in ms; both -1 when not seen.
   // Also `rebuild`, the time the key's own step took (ms).
-  void timed_key(KeySym symbol, bool shift, double& to_line, double& to_frame, double& rebuild)
+  void timed_key(KeySym symbol, bool shift, double& to_line, double& to_frame, double& rebuild,
+                 double& scene)
   {
     const size_t lines_before = console->Count();
     {
       std::lock_guard<std::mutex> lock(shared.mutex);
-      shared.key_done = shared.frame_done = false;
+      shared.key_done = shared.frame_done = shared.key_frame_seen = false;
     }
     const Clock::time_point pressed = Clock::now();
     key(symbol, shift);
@@ -324,6 +329,7 @@ struct Driver {
     if (shared.frame_done)
       to_frame = ms(shared.frame_after_key - pressed);
     rebuild = ms(shared.key_handled - shared.key_seen);
+    scene = shared.key_frame_seen ? ms(shared.key_frame_scene - shared.key_frame_begun) : -1;
   }
 };
 
@@ -469,21 +475,22 @@ void drive_frames(Driver& d)
 
 void drive_latency(Driver& d, const std::string& steps)
 {
-  std::vector<double> line_idle, frame_idle, line_quick, frame_quick, rebuilds;
+  std::vector<double> line_idle, frame_idle, line_quick, frame_quick, rebuilds, scenes;
   d.move(400, 400);
   for (int i = 0; i < 12; ++i) {
-    double to_line = 0, to_frame = 0, rebuild = 0;
-    d.timed_key(XK_1, i % 2 == 1, to_line, to_frame, rebuild);
+    double to_line = 0, to_frame = 0, rebuild = 0, scene = 0;
+    d.timed_key(XK_1, i % 2 == 1, to_line, to_frame, rebuild, scene);
     line_idle.push_back(to_line);
     frame_idle.push_back(to_frame);
     rebuilds.push_back(rebuild);
+    scenes.push_back(scene);
     d.settle();
   }
   // The next key as soon as the last one's frame is drawn, while the
   // worker still makes the facts of the design before.
   for (int i = 0; i < 12; ++i) {
-    double to_line = 0, to_frame = 0, rebuild = 0;
-    d.timed_key(XK_1, i % 2 == 1, to_line, to_frame, rebuild);
+    double to_line = 0, to_frame = 0, rebuild = 0, scene = 0;
+    d.timed_key(XK_1, i % 2 == 1, to_line, to_frame, rebuild, scene);
     line_quick.push_back(to_line);
     frame_quick.push_back(to_frame);
   }
@@ -503,6 +510,7 @@ void drive_latency(Driver& d, const std::string& steps)
   say("  key -> console line, the window idle: " + figures(line_idle));
   say("  key -> changed frame, the window idle: " + figures(frame_idle));
   say("  of which the key's own rebuild: " + figures(rebuilds));
+  say("  and the frame's panel, upload and scene: " + figures(scenes));
   say("  key -> console line, keys in a row: " + figures(line_quick));
   say("  key -> changed frame, keys in a row: " + figures(frame_quick));
   say("  a frame that turns the view: " + figures(turns));
@@ -577,6 +585,7 @@ int main(int argc, char** argv)
     std::function<void(Window&)> job;
     {
       std::lock_guard<std::mutex> lock(shared.mutex);
+      shared.last_pre_draw = Clock::now();
       if (shared.key_done && !shared.frame_done &&
           static_cast<long long>(v.frames_drawn()) > shared.frames_at_key) {
         shared.frame_after_key = Clock::now();
@@ -589,9 +598,15 @@ int main(int argc, char** argv)
       job(w);
     return pre_draw(v);
   };
-  viewer.callback_post_draw = [&](meshview::Viewer&) {
+  viewer.callback_post_draw = [&](meshview::Viewer& v) {
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.whole.push_back(w.panel.whole);
+    if (shared.key_done && !shared.key_frame_seen &&
+        static_cast<long long>(v.frames_drawn()) == shared.frames_at_key) {
+      shared.key_frame_begun = shared.last_pre_draw;
+      shared.key_frame_scene = Clock::now();
+      shared.key_frame_seen = true;
+    }
     return false;
   };
   const auto mouse_move = viewer.callback_mouse_move;
