@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kShift = 1, kControl = 2;
+constexpr int kControl = 2;
 
 bool Exists(const std::string& path)
 {
@@ -362,8 +362,9 @@ TEST_F(DesignEdits, AKeyBuildsInTheLastStripsStorageWhenNothingElseHoldsIt)
   const double* vertices = window->strip->V.data();
   const double* normals = window->viewer.data.F_normals_corner.data();
   ::testing::internal::CaptureStdout();
-  key_down(*window, '3', 0);
-  key_down(*window, '3', kShift);
+  // Keys that rebuild a strip of the same size.
+  key_down(*window, '`', 0);
+  key_down(*window, 'p', 0);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(window->strip.get(), held);
   EXPECT_EQ(window->strip->V.data(), vertices);
