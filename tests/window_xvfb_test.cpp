@@ -547,6 +547,16 @@ void drive_memory(Driver& d, const std::string& steps, long long built_peak)
   check("the strip has its steps", strip_steps > 0);
 }
 
+// Windows come and go while the driver looks through them (the viewer
+// makes one and replaces it when it finds a software rasterizer): a
+// window gone between listing and asking is no error, where Xlib's own
+// handler would end the run. Set before any thread, so that GLFW, which
+// sets its own handler about some calls, puts this one back.
+int ignore_x_error(Display*, XErrorEvent*)
+{
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -558,6 +568,7 @@ int main(int argc, char** argv)
     return 2;
   }
   TimedLines timed(std::cout.rdbuf());
+  XSetErrorHandler(ignore_x_error);
   console = &timed;
   std::streambuf* const original = std::cout.rdbuf(&timed);
 

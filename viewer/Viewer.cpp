@@ -237,10 +237,11 @@ bool Viewer::next_frame()
   const std::uint64_t panel = panel_open_ ? lay_out_panel() : 0;
   const bool scene_changed = !background_only && buffers_to_fill(data, gl_->held) != ViewerData::DIRTY_NONE;
   const bool requested = redraw_requested_.exchange(false);
-  if (shown_any_ && !requested && !core.is_animating && !scene_changed && panel == shown_panel_ &&
-      background_only == shown_background_only_ && same_picture(core, shown_core_))
+  const bool same_scene = shown_any_ && !scene_changed && background_only == shown_background_only_ &&
+                          same_picture(core, shown_core_);
+  if (same_scene && !requested && !core.is_animating && panel == shown_panel_)
     return false;
-  draw_frame(background_only);
+  draw_frame(background_only, same_scene);
   glfwSwapBuffers(window_);
   ++frames_drawn_;
   shown_any_ = true;
@@ -372,14 +373,20 @@ void Viewer::resize(int window_width, int window_height, int framebuffer_width, 
     callback_resize(*this, window_width, window_height, framebuffer_width, framebuffer_height);
 }
 
-void Viewer::draw_frame(bool background_only)
+void Viewer::draw_frame(bool background_only, bool same_scene)
 {
-  const Eigen::Vector4f& bg = core.background_color;
-  glClearColor(bg(0), bg(1), bg(2), bg(3));
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!background_only) {
-    upload_dirty_data(*gl_, data, core);
-    draw_scene(*gl_, core, pixel_ratio_);
+  // A frame for the panel alone, or for a window uncovered, copies the
+  // scene kept rather than drawing it again, where scenes are kept.
+  if (!same_scene || !show_kept_scene(*gl_)) {
+    begin_scene(*gl_, static_cast<int>(core.viewport(2)), static_cast<int>(core.viewport(3)));
+    const Eigen::Vector4f& bg = core.background_color;
+    glClearColor(bg(0), bg(1), bg(2), bg(3));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!background_only) {
+      upload_dirty_data(*gl_, data, core);
+      draw_scene(*gl_, core, pixel_ratio_);
+    }
+    end_scene(*gl_);
   }
   if (callback_post_draw)
     callback_post_draw(*this);
