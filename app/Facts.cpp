@@ -13,8 +13,7 @@ DesignFacts MakeDesignFacts(const Design& design, const Strip& strip)
   DesignFacts facts;
   facts.design = design;
   facts.made = true;
-  facts.faces = static_cast<int>(strip.F.rows());
-  facts.built = !strip.problem && strip.F.rows() > 0;
+  facts.built = !strip.problem && strip.Vuv.rows() > 0;
   if (!facts.built)
     return facts;
   const StripShape& shape = design.strip;

@@ -16,7 +16,6 @@ struct DesignFacts {
   bool made = false;  // false before the first
   bool built = false; // the design has a strip
   StripFacts strip;
-  int faces = 0;
   // The pages on the chosen paper. Their pages themselves may have been
   // let go (pages_kept false) where only their counts and spans are
   // wanted: a long strip's pages take some 170 bytes a step.
@@ -32,6 +31,8 @@ struct DesignFacts {
 };
 
 // The facts of `strip`, built from `design`: measured, and its pages made.
+// Reads only its vertices, layout and outline (V, Vuv, outline, problem),
+// so that whoever shares the strip may take its other storage meanwhile.
 DesignFacts MakeDesignFacts(const Design& design, const Strip& strip);
 
 // How many pages the design's file holds: 1 for the one-page cutout (of a

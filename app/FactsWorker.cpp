@@ -1,5 +1,6 @@
 #include "FactsWorker.h"
 
+#include <malloc.h>
 #include <utility>
 
 #include "PagePicture.h"
@@ -90,6 +91,10 @@ void FactsWorker::Run()
     auto answer = std::make_unique<FactsAnswer>(AnswerFacts(*request));
     // The strip is shared no longer than its answer needs it.
     request.reset();
+    // The sheets of a long strip come and go in this thread's own heap,
+    // which would otherwise keep their pages: the next facts, made beside
+    // the window's next strip, would pile on top of them.
+    malloc_trim(0);
     lock.lock();
     answered_ = std::move(answer);
     working_ = false;

@@ -25,11 +25,16 @@ ConsoleLines Rebuild(Window& window)
 {
   const bool shared = !window.strip || window.strip.use_count() > 1;
   std::shared_ptr<Strip> next = shared ? std::make_shared<Strip>() : window.strip;
-  // The worker never reads the normals, so their storage moves freely.
+  // The worker reads only the vertices, layout and outline of the strip
+  // it shares, so the faces', points' and normals' storage moves freely.
   if (window.normals_in_viewer)
     next->N.swap(window.viewer.data.F_normals_corner);
   else if (window.strip && next != window.strip)
     next->N.swap(window.strip->N);
+  if (window.strip && next != window.strip) {
+    next->F.swap(window.strip->F);
+    next->P.swap(window.strip->P);
+  }
   window.normals_in_viewer = false;
   window.strip = next;
   Strip& strip = *next;
@@ -219,6 +224,10 @@ bool BringFacts(Window& window)
     return took;
   const int page = pages ? panel.page : -1;
   if (window.asked && SameDesign(window.asked_design, window.design) && window.asked_page == page)
+    return took;
+  // While the worker reads a strip, the next one waits here: a request
+  // waiting there would hold a third strip as the keys go on.
+  if (window.worker.Busy())
     return took;
   FactsRequest request;
   request.design = window.design;

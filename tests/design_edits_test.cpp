@@ -346,7 +346,6 @@ TEST_F(DesignEdits, FactsAreMadeOffTheKeyPathAndDroppedWhenTheDesignMovedOn)
   ASSERT_TRUE(FactsCurrent(*window));
   EXPECT_EQ(window->facts->design.strip.h, 5.2);
   EXPECT_TRUE(window->facts->built);
-  EXPECT_EQ(window->facts->faces, strip().F.rows());
   const DesignFacts fresh = MakeDesignFacts(window->design, strip());
   EXPECT_EQ(window->facts->sheets.pieces, fresh.sheets.pieces);
   EXPECT_EQ(window->facts->strip.length, fresh.strip.length);

@@ -535,14 +535,25 @@ void drive_memory(Driver& d, const std::string& steps, long long built_peak)
     d.key(XK_1, i % 2 == 1);
     d.settle();
   }
+  const long long settled_peak = status_bytes("VmHWM");
+  // Four more, each as soon as its strip is drawn, while the worker still
+  // makes the facts of a strip before.
+  for (int i = 0; i < 4; ++i) {
+    double to_line = 0, to_frame = 0, rebuild = 0, scene = 0;
+    d.timed_key(XK_1, i % 2 == 1, to_line, to_frame, rebuild, scene);
+  }
+  d.settle();
   const long long peak = status_bytes("VmHWM"), now = status_bytes("VmRSS");
   const double mb = 1.0 / (1 << 20);
-  char text[256];
+  char text[512];
+  const double per_step = 1.0 / static_cast<double>(std::max(1LL, strip_steps));
   std::snprintf(text, sizeof text,
                 "memory at %s steps (%lld): peak %.0f MB after the first frame and the facts, %.0f MB after 4 "
-                "keys: %.0f bytes per step; %.0f MB resident at the end",
-                steps.c_str(), strip_steps, start_peak * mb, peak * mb,
-                static_cast<double>(peak) / static_cast<double>(std::max(1LL, strip_steps)), now * mb);
+                "keys each waiting for the facts (%.0f bytes per step), %.0f MB after 4 more in a row (%.0f "
+                "bytes per step); %.0f MB resident at the end",
+                steps.c_str(), strip_steps, start_peak * mb, settled_peak * mb,
+                static_cast<double>(settled_peak) * per_step, peak * mb, static_cast<double>(peak) * per_step,
+                now * mb);
   say(text);
   check("the strip has its steps", strip_steps > 0);
 }
