@@ -111,6 +111,9 @@ void MeshUpdate(Window& window)
   HidePagePicture(window.viewer);
   data.clear();
   data.set_mesh(window.view.showembedding ? strip.Vuv : strip.V, strip.F);
+  // Let go once uploaded (KeepNormalsOnce): made again for the viewer.
+  if (strip.N.rows() != 3 * strip.F.rows())
+    meshview::per_corner_normals(strip.V, strip.F, kCreaseAngle, strip.N);
   if (strip.N.rows() == 3 * strip.F.rows() && strip.N.cols() == 3) {
     data.F_normals_corner.swap(strip.N);
     data.dirty |= meshview::ViewerData::DIRTY_NORMAL;
@@ -338,7 +341,24 @@ bool pre_draw(Window& window)
 {
   if (BringFacts(window))
     UpdateScene(window);
+  KeepNormalsOnce(window);
   return false;
+}
+
+void KeepNormalsOnce(Window& window)
+{
+  if (!window.normals_in_viewer)
+    return;
+  meshview::ViewerData& data = window.viewer.data;
+  const bool wanted = (data.dirty & meshview::ViewerData::DIRTY_NORMAL) != 0;
+  if (!wanted && data.F_normals_corner.rows() > 0) {
+    // Uploaded: the GL buffers hold them, and this copy, the largest of the
+    // strip's, would only wait for the next upload of them.
+    Eigen::MatrixXd().swap(data.F_normals_corner);
+  } else if (wanted && data.F_normals_corner.rows() == 0 && data.F.rows() > 0) {
+    // Asked for again (the view's shading changed): made again.
+    meshview::per_corner_normals(window.strip->V, window.strip->F, kCreaseAngle, data.F_normals_corner);
+  }
 }
 
 bool mouse_down(Window&, int, int)

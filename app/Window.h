@@ -71,7 +71,8 @@ struct Window {
   // Built from `built`. Only the window changes it, and builds the next
   // strip in it only while nothing else holds it: the worker reads it
   // while it makes the facts. Its normals N are held by the viewer's data
-  // while it shows the strip, so that they are held once.
+  // while it shows the strip, and once uploaded by GL alone, so that they
+  // are held once.
   std::shared_ptr<Strip> strip;
   Design built;               // the design `strip` was built from
   std::uint64_t builds = 0;   // strips built so far
@@ -161,9 +162,15 @@ bool window_key_down(Window& window, unsigned char key, int modifier);
 void SaveNow(Window& window);
 
 // Before each look at whether to draw: takes the worker's answers and
-// hands the viewer what they change. Returns false so the frame is drawn.
-// The colours need no upload of their own: they change only with the mesh.
+// hands the viewer what they change, and keeps the normals once
+// (KeepNormalsOnce). Returns false so the frame is drawn. The colours need
+// no upload of their own: they change only with the mesh.
 bool pre_draw(Window& window);
+
+// The strip's normals are held once: by the viewer's data until they are
+// uploaded, then by the GL buffers alone; made again when the viewer is to
+// upload them again (a change of the shading, the view switched).
+void KeepNormalsOnce(Window& window);
 
 // The mouse stays the viewer's own: these return false.
 bool mouse_down(Window& window, int button, int modifier);

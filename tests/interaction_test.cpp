@@ -347,6 +347,35 @@ TEST_F(Keys, PreDrawLeavesTheColoursAndDrawsTheFrame)
   EXPECT_EQ(window->viewer.data.dirty, meshview::ViewerData::DIRTY_FACE);
 }
 
+// The normals are held once: once uploaded (no dirty bit asks for them)
+// the viewer's copy goes, and it is made again when the viewer is to
+// upload them again: its own F key, or the view switched from the panel.
+TEST_F(Keys, NormalsGoOnceUploadedAndComeBackWhenAskedFor)
+{
+  meshview::ViewerData& data = window->viewer.data;
+  Eigen::MatrixXd expected;
+  meshview::per_corner_normals(strip().V, strip().F, 20, expected);
+  ASSERT_EQ(normals(), expected);
+  pre_draw(*window);
+  EXPECT_EQ(normals().rows(), 3 * strip().F.rows()) << "kept until uploaded";
+  data.dirty = meshview::ViewerData::DIRTY_NONE; // as after a frame
+  pre_draw(*window);
+  EXPECT_EQ(normals().rows(), 0);
+  EXPECT_EQ(strip().N.rows(), 0);
+
+  window->viewer.key_pressed('f', 0); // flat shading, then back
+  window->viewer.key_pressed('f', 0);
+  pre_draw(*window);
+  EXPECT_EQ(normals(), expected);
+
+  data.dirty = meshview::ViewerData::DIRTY_NONE;
+  pre_draw(*window);
+  ToggleFlatView(window->view);
+  Settle(*window); // no rebuild: only the view changed
+  EXPECT_EQ(data.V, strip().Vuv);
+  EXPECT_EQ(normals(), expected) << "the strip's in space, also over the flat layout";
+}
+
 TEST(Callbacks, RegisteredInTheirSlots)
 {
   bool started = false;
