@@ -229,7 +229,8 @@ ConsoleLines ChangeLines(const Design& from, const Design& to)
   field(a.equidistant != b.equidistant, DesignField::kEquidistant);
   field(!SameValue(a.gap, b.gap), DesignField::kGap);
   field(!SameValue(from.sheet.glue, to.sheet.glue), DesignField::kGlue);
-  if (from.sheet.paper_name != to.sheet.paper_name || !SameValue(from.sheet.paper_width, to.sheet.paper_width) ||
+  if (from.sheet.paper_name != to.sheet.paper_name ||
+      !SameValue(from.sheet.paper_width, to.sheet.paper_width) ||
       !SameValue(from.sheet.paper_height, to.sheet.paper_height))
     lines.push_back(PaperLine(to));
   if (!SameValue(from.sheet.margin, to.sheet.margin))

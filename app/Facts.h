@@ -22,7 +22,7 @@ struct DesignFacts {
   Sheets sheets;
   int sheet_pages = 0;     // sheets.pages.size() as made
   bool pages_kept = false; // sheets.pages are there
-  std::string problem; // why there are no pages, in the panel's words ("" when there are or no strip)
+  std::string problem;     // why there are no pages, in the panel's words ("" when there are or no strip)
   // For the one-page PostScript format: the file's text as its writer
   // writes it (the reference lines alone when it would refuse the strip),
   // and why it would refuse it ("" when it fits).

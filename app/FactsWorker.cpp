@@ -13,7 +13,8 @@ FactsAnswer AnswerFacts(const FactsRequest& request)
   if (!request.facts)
     made = std::make_shared<DesignFacts>(MakeDesignFacts(request.design, *request.strip));
   const DesignFacts& facts = made ? *made : *request.facts;
-  if (request.page >= 0 && request.page < PrintedPageCount(facts) && (facts.pages_kept || !facts.cutout.empty())) {
+  if (request.page >= 0 && request.page < PrintedPageCount(facts) &&
+      (facts.pages_kept || !facts.cutout.empty())) {
     const Eigen::Vector2d size = PrintedPageSize(facts);
     auto picture = std::make_shared<meshview::TextureImage>();
     DrawPagePicture(facts, request.page, PagePictureScale(size.x(), size.y()), *picture);

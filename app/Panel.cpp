@@ -284,7 +284,8 @@ void DrawFacts(Window& window)
 void DrawPieceNumbers(const Window& window)
 {
   const View& view = window.view;
-  if (view.colours != StripColours::kPieces || window.shown.scene == Scene::kPages || !window.shown.colour_facts)
+  if (view.colours != StripColours::kPieces || window.shown.scene == Scene::kPages ||
+      !window.shown.colour_facts)
     return;
   const Strip& strip = *window.strip;
   const meshview::ViewerCore& core = window.viewer.core;
@@ -301,9 +302,9 @@ void DrawPieceNumbers(const Window& window)
     if (label.lower >= X.rows() || label.upper >= X.rows())
       continue;
     const Eigen::Vector3d middle = 0.5 * (X.row(label.lower) + X.row(label.upper)).transpose();
-    const Eigen::Vector4f eye = model_view * Eigen::Vector4f(static_cast<float>(middle.x()),
-                                                             static_cast<float>(middle.y()),
-                                                             static_cast<float>(middle.z()), 1);
+    const Eigen::Vector4f eye =
+        model_view * Eigen::Vector4f(static_cast<float>(middle.x()), static_cast<float>(middle.y()),
+                                     static_cast<float>(middle.z()), 1);
     if (!flat) {
       // Outward on the cone is away from its axis.
       const Eigen::Vector3f out =
@@ -349,7 +350,8 @@ float DrawPanel(Window& window)
                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                                      ImGuiWindowFlags_NoSavedSettings);
   if (open) {
-    ImGui::PushItemWidth(std::max(4 * em, width - 2 * style.WindowPadding.x - style.ItemInnerSpacing.x - label));
+    ImGui::PushItemWidth(
+        std::max(4 * em, width - 2 * style.WindowPadding.x - style.ItemInnerSpacing.x - label));
     DrawHistory(window);
     DrawDesign(window);
     DrawView(window);
@@ -358,8 +360,8 @@ float DrawPanel(Window& window)
     ImGui::PopItemWidth();
     // The content's end against the panel's own height: a layout is
     // whole when the panel holds all of it.
-    panel.whole =
-        ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y <= ImGui::GetWindowHeight() + 0.5f;
+    panel.whole = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y <=
+                  ImGui::GetWindowHeight() + 0.5f;
   }
   panel.editing = ImGui::IsAnyItemActive();
   ImGui::End();

@@ -3,8 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-bool ValueField(FieldTyping& typing, int id, const char* label, double shown, float speed, double low, double high,
-                const char* format, double& value)
+bool ValueField(FieldTyping& typing, int id, const char* label, double shown, float speed, double low,
+                double high, const char* format, double& value)
 {
   const bool was_typing = typing.field == id;
   value = was_typing ? typing.value : shown;

@@ -17,7 +17,7 @@ struct FieldTyping {
 // Ctrl+click (not held within the bounds) once Enter is pressed or the
 // field is left, and none when Escape drops it. Returns whether there is a
 // `value` to apply; `typing` carries the typing from frame to frame.
-bool ValueField(FieldTyping& typing, int id, const char* label, double shown, float speed, double low, double high,
-                const char* format, double& value);
+bool ValueField(FieldTyping& typing, int id, const char* label, double shown, float speed, double low,
+                double high, const char* format, double& value);
 
 #endif

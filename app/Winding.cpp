@@ -24,10 +24,10 @@ void RungRows(const std::vector<int>& outline, std::vector<int>& lower, std::vec
 Eigen::RowVector3d WindingColour(int k)
 {
   // Hues a golden angle apart: any two neighbours differ plainly.
-  static const double palette[12][3] = {
-      {0.95, 0.55, 0.45}, {0.45, 0.70, 0.95}, {0.95, 0.85, 0.40}, {0.55, 0.85, 0.55},
-      {0.80, 0.55, 0.90}, {0.95, 0.65, 0.25}, {0.40, 0.80, 0.80}, {0.90, 0.50, 0.70},
-      {0.70, 0.80, 0.40}, {0.60, 0.60, 0.95}, {0.85, 0.75, 0.60}, {0.50, 0.75, 0.65}};
+  static const double palette[12][3] = {{0.95, 0.55, 0.45}, {0.45, 0.70, 0.95}, {0.95, 0.85, 0.40},
+                                        {0.55, 0.85, 0.55}, {0.80, 0.55, 0.90}, {0.95, 0.65, 0.25},
+                                        {0.40, 0.80, 0.80}, {0.90, 0.50, 0.70}, {0.70, 0.80, 0.40},
+                                        {0.60, 0.60, 0.95}, {0.85, 0.75, 0.60}, {0.50, 0.75, 0.65}};
   const double* c = palette[((k % 12) + 12) % 12];
   return Eigen::RowVector3d(c[0], c[1], c[2]);
 }
@@ -91,7 +91,8 @@ void TurnColours(const Eigen::MatrixXd& V, const std::vector<int>& outline, cons
   }
 }
 
-std::vector<PieceLabel> PieceLabels(const std::vector<int>& outline, const std::vector<Eigen::Vector2i>& spans)
+std::vector<PieceLabel> PieceLabels(const std::vector<int>& outline,
+                                    const std::vector<Eigen::Vector2i>& spans)
 {
   std::vector<int> lower, upper;
   RungRows(outline, lower, upper);

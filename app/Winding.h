@@ -42,6 +42,7 @@ struct PieceLabel {
 };
 
 // Inputs: `outline`, `spans`. Output: one label per piece number.
-std::vector<PieceLabel> PieceLabels(const std::vector<int>& outline, const std::vector<Eigen::Vector2i>& spans);
+std::vector<PieceLabel> PieceLabels(const std::vector<int>& outline,
+                                    const std::vector<Eigen::Vector2i>& spans);
 
 #endif

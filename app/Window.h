@@ -28,9 +28,9 @@ enum class Scene { kWound = 0, kFlat = 1, kPages = 2 };
 
 // What the panel keeps between frames.
 struct PanelState {
-  std::string save_message; // what the last save said, while the design stays the one saved
-  Design saved;             // the design that save was of
-  std::string paper_message; // a refused paper or margin, in the panel's words
+  std::string save_message;      // what the last save said, while the design stays the one saved
+  Design saved;                  // the design that save was of
+  std::string paper_message;     // a refused paper or margin, in the panel's words
   std::array<char, 64> paper{};  // the Paper field as it is being typed
   SheetOptions paper_of;         // the paper the field was last put to
   bool paper_put = false;        // the field was put to a paper at all
@@ -61,8 +61,8 @@ struct SceneShown {
   std::uint64_t strip = 0; // the strip's build
   bool points = false;
   StripColours colours = StripColours::kOwn;
-  std::shared_ptr<const DesignFacts> colour_facts;   // the facts whose pieces coloured it
-  const meshview::TextureImage* picture = nullptr;   // the page's picture shown
+  std::shared_ptr<const DesignFacts> colour_facts; // the facts whose pieces coloured it
+  const meshview::TextureImage* picture = nullptr; // the page's picture shown
 };
 
 struct Window {
@@ -74,8 +74,8 @@ struct Window {
   // while it shows the strip, and once uploaded by GL alone, so that they
   // are held once.
   std::shared_ptr<Strip> strip;
-  Design built;               // the design `strip` was built from
-  std::uint64_t builds = 0;   // strips built so far
+  Design built;             // the design `strip` was built from
+  std::uint64_t builds = 0; // strips built so far
   bool normals_in_viewer = false;
 
   DesignHistory history;

@@ -60,9 +60,10 @@ void KeyStep(benchmark::State& state)
   const double steps = static_cast<double>(strip.V.rows() / 2);
   const meshview::ViewerData& data = window->viewer.data;
   state.counters["steps"] = steps;
-  state.counters["strip_bytes_per_step"] = (Bytes(strip.V) + Bytes(strip.F) + Bytes(strip.P) + Bytes(strip.Vuv) +
-                                            Bytes(strip.N) + 4.0 * static_cast<double>(strip.outline.size())) /
-                                           steps;
+  state.counters["strip_bytes_per_step"] =
+      (Bytes(strip.V) + Bytes(strip.F) + Bytes(strip.P) + Bytes(strip.Vuv) + Bytes(strip.N) +
+       4.0 * static_cast<double>(strip.outline.size())) /
+      steps;
   state.counters["viewer_bytes_per_step"] = static_cast<double>(data.bytes_held()) / steps;
   state.counters["gl_bytes_per_step"] = static_cast<double>(meshview::gl_buffer_bytes(data)) / steps;
 }
@@ -100,7 +101,9 @@ void PagePicture(benchmark::State& state)
 
 const int64_t kSizes[] = {0, 10000, 100000, 1000000}; // 0: the default cone
 
-BENCHMARK(KeyStep)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyStep)
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Facts)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}})->Unit(benchmark::kMillisecond);
 BENCHMARK(PagePicture)->Unit(benchmark::kMillisecond);
 

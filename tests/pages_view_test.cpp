@@ -93,10 +93,10 @@ bool SamePage(const Pixels& a, const Pixels& b, std::string& why)
 {
   long ink_a = 0, ink_b = 0;
   const double ab = Matched(a, b, 2, ink_a), ba = Matched(b, a, 2, ink_b);
-  why = std::to_string(ink_a) + " and " + std::to_string(ink_b) + " inked pixels, " + std::to_string(ab) + " and " +
-        std::to_string(ba) + " of them matched";
-  return std::abs(a.width - b.width) <= 1 && std::abs(a.height - b.height) <= 1 && ink_a > 500 && ink_b > 500 &&
-         ab > 0.97 && ba > 0.97;
+  why = std::to_string(ink_a) + " and " + std::to_string(ink_b) + " inked pixels, " + std::to_string(ab) +
+        " and " + std::to_string(ba) + " of them matched";
+  return std::abs(a.width - b.width) <= 1 && std::abs(a.height - b.height) <= 1 && ink_a > 500 &&
+         ink_b > 500 && ab > 0.97 && ba > 0.97;
 }
 
 // The design of `c1` and `c2` cm round, `h` cm high at `degrees`, into `path`.
@@ -145,8 +145,8 @@ protected:
     const std::string command = std::string(GHOSTSCRIPT) +
                                 " -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -dTextAlphaBits=4 "
                                 "-dGraphicsAlphaBits=4 -r" +
-                                r + (a4 ? " -sPAPERSIZE=a4 -dFIXEDMEDIA" : "") + " -o '" + out + "' '" + file +
-                                "' 2>&1";
+                                r + (a4 ? " -sPAPERSIZE=a4 -dFIXEDMEDIA" : "") + " -o '" + out + "' '" +
+                                file + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<Pixels> pages;
     for (int i = 1;; ++i) {
@@ -227,7 +227,8 @@ TEST_F(PagesView, TheOnePageCutoutIsThePageItsWriterWrites)
   const std::vector<Pixels> refused = Pictures(long_strip, MakeStrip(long_strip));
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(facts->cutout_problem.rfind("Cannot fit ", 0), 0u) << facts->cutout_problem;
-  EXPECT_EQ(facts->cutout.find("closepath", facts->cutout.find("closepath", facts->cutout.find("closepath") + 1) + 1),
+  EXPECT_EQ(facts->cutout.find("closepath",
+                               facts->cutout.find("closepath", facts->cutout.find("closepath") + 1) + 1),
             std::string::npos)
       << "only the two reference lines";
 }

@@ -61,7 +61,8 @@ TEST(Winding, EachPieceInAColourOfItsOwnItsNumberOnItsMiddleRung)
     }
     if (p > 0) {
       EXPECT_NE(WindingColour(static_cast<int>(p)), WindingColour(static_cast<int>(p) - 1));
-      EXPECT_EQ(C.row(lower[spans[p].x()]), WindingColour(static_cast<int>(p))) << "a shared rung begins the next";
+      EXPECT_EQ(C.row(lower[spans[p].x()]), WindingColour(static_cast<int>(p)))
+          << "a shared rung begins the next";
     }
   }
   // The turn of unused vertices keeps the strip's own colour.
@@ -124,7 +125,8 @@ TEST(Winding, TheWindowColoursWhatItShowsOnlyWhenAskedAndOnce)
   ASSERT_EQ(data.V_material_diffuse.rows(), w.strip->V.rows());
   std::set<std::vector<double>> colours;
   for (Eigen::Index i = 0; i < data.V_material_diffuse.rows(); ++i)
-    colours.insert({data.V_material_diffuse(i, 0), data.V_material_diffuse(i, 1), data.V_material_diffuse(i, 2)});
+    colours.insert(
+        {data.V_material_diffuse(i, 0), data.V_material_diffuse(i, 1), data.V_material_diffuse(i, 2)});
   EXPECT_EQ(colours.size(), 5u) << "four pieces and the unused turn";
 
   ::testing::internal::CaptureStdout();

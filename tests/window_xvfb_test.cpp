@@ -64,7 +64,8 @@ public:
   std::vector<Line> Since(size_t first)
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    return std::vector<Line>(lines_.begin() + static_cast<long>(std::min(first, lines_.size())), lines_.end());
+    return std::vector<Line>(lines_.begin() + static_cast<long>(std::min(first, lines_.size())),
+                             lines_.end());
   }
   size_t Count()
   {
@@ -310,8 +311,7 @@ struct Driver {
   // One timed key: the times from the press to its console line and to the
   // first frame after its rebuild, in ms; both -1 when not seen.
   // Also `rebuild`, the time the key's own step took (ms).
-  void timed_key(KeySym symbol, bool shift, double& to_line, double& to_frame, double& rebuild,
-                 double& scene)
+  void timed_key(KeySym symbol, bool shift, double& to_line, double& to_frame, double& rebuild, double& scene)
   {
     const size_t lines_before = console->Count();
     {
@@ -501,8 +501,8 @@ void drive_latency(Driver& d, const std::string& steps)
   for (int i = 0; i < 5; ++i) {
     const Clock::time_point start = Clock::now();
     d.run([](Window& w) {
-      w.viewer.core.trackball_angle =
-          Eigen::Quaternionf(Eigen::AngleAxisf(0.1f, Eigen::Vector3f::UnitY())) * w.viewer.core.trackball_angle;
+      w.viewer.core.trackball_angle = Eigen::Quaternionf(Eigen::AngleAxisf(0.1f, Eigen::Vector3f::UnitY())) *
+                                      w.viewer.core.trackball_angle;
     });
     turns.push_back(ms(Clock::now() - start));
   }
@@ -515,7 +515,8 @@ void drive_latency(Driver& d, const std::string& steps)
   say("  key -> changed frame, keys in a row: " + figures(frame_quick));
   say("  a frame that turns the view: " + figures(turns));
   check("every key printed its line and drew its frame",
-        std::count(line_idle.begin(), line_idle.end(), -1.0) + std::count(frame_quick.begin(), frame_quick.end(), -1.0) ==
+        std::count(line_idle.begin(), line_idle.end(), -1.0) +
+                std::count(frame_quick.begin(), frame_quick.end(), -1.0) ==
             0);
 }
 
@@ -547,13 +548,14 @@ void drive_memory(Driver& d, const std::string& steps, long long built_peak)
   const double mb = 1.0 / (1 << 20);
   char text[512];
   const double per_step = 1.0 / static_cast<double>(std::max(1LL, strip_steps));
-  std::snprintf(text, sizeof text,
-                "memory at %s steps (%lld): peak %.0f MB after the first frame and the facts, %.0f MB after 4 "
-                "keys each waiting for the facts (%.0f bytes per step), %.0f MB after 4 more in a row (%.0f "
-                "bytes per step); %.0f MB resident at the end",
-                steps.c_str(), strip_steps, start_peak * mb, settled_peak * mb,
-                static_cast<double>(settled_peak) * per_step, peak * mb, static_cast<double>(peak) * per_step,
-                now * mb);
+  std::snprintf(
+      text, sizeof text,
+      "memory at %s steps (%lld): peak %.0f MB after the first frame and the facts, %.0f MB after 4 "
+      "keys each waiting for the facts (%.0f bytes per step), %.0f MB after 4 more in a row (%.0f "
+      "bytes per step); %.0f MB resident at the end",
+      steps.c_str(), strip_steps, start_peak * mb, settled_peak * mb,
+      static_cast<double>(settled_peak) * per_step, peak * mb, static_cast<double>(peak) * per_step,
+      now * mb);
   say(text);
   check("the strip has its steps", strip_steps > 0);
 }
