@@ -61,7 +61,9 @@ preload=
 if [ -n "$asan" ]; then
   dri=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
   [ -n "$dri" ] && preload="$asan $dri"
-  export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # What the suppressions hold back (fontconfig's caches, which cairo fills for
+  # the pages' texts) is no message of the program's: their tally stays unsaid.
+  export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 
 cd "$work" || exit 1
