@@ -213,22 +213,32 @@ by_turn_item="1000 390"
 field_shot() {  # field_shot FILE
   /usr/bin/convert "$1" -crop 178x18+950+120 +repage "$2"
 }
-# Ctrl+click into the height field, which turns it into a text field. The
-# buttons are held until a settled picture shows the field taken, so that
-# the panel surely saw Control down with the press, however slow it is.
-type_into_height() {
-  settled_shot "$work/before_field.png" || return 1
-  field_shot "$work/before_field.png" "$work/field_a.png"
-  xdotool mousemove --window "$window" $height_field
-  sleep 0.2
-  xdotool keydown ctrl mousedown 1
-  local taken=1
+# Settled pictures of the height field until it looks otherwise than in
+# the picture given: the panel has drawn what the last events did to it.
+field_changes_from() {  # field_changes_from FIELD_PICTURE
   for _ in $(seq 600); do
-    settled_shot "$work/pressed.png" || break
-    field_shot "$work/pressed.png" "$work/field_b.png"
-    [ "$(changed "$work/field_a.png" "$work/field_b.png")" -gt 20 ] && taken=0 && break
+    settled_shot "$work/now.png" || return 1
+    field_shot "$work/now.png" "$work/field_now.png"
+    [ "$(changed "$1" "$work/field_now.png")" -gt 20 ] && cp "$work/field_now.png" "$work/field_seen.png" && return 0
     sleep 0.1
   done
+  return 1
+}
+# Ctrl+click into the height field, which turns it into a text field. Each
+# step waits for the panel to show it: the pointer over the field, then the
+# field taken, and only then are the button and Control let go, so that the
+# panel surely saw Control down with the press, however slow it is.
+type_into_height() {
+  xdotool mousemove --window "$window" 300 700
+  sleep 0.2
+  settled_shot "$work/away.png" || return 1
+  field_shot "$work/away.png" "$work/field_away.png"
+  xdotool mousemove --window "$window" $height_field
+  field_changes_from "$work/field_away.png" || return 1
+  cp "$work/field_seen.png" "$work/field_hovered.png"
+  xdotool keydown ctrl mousedown 1
+  local taken=1
+  field_changes_from "$work/field_hovered.png" && taken=0
   xdotool mouseup 1 keyup ctrl
   return $taken
 }
@@ -310,7 +320,13 @@ hues_before=$(hues "$work/no_pages.png")
 xdotool mousemove --window "$window" $colours_combo
 sleep 0.2
 xdotool click 1
-sleep 0.5
+# The list opens below the field: its item is clicked once it is seen.
+/usr/bin/convert "$work/no_pages.png" -crop 178x60+950+345 +repage "$work/list_closed.png"
+list_open() {
+  settled_shot "$work/list.png" && /usr/bin/convert "$work/list.png" -crop 178x60+950+345 +repage "$work/list_now.png" &&
+    [ "$(changed "$work/list_closed.png" "$work/list_now.png")" -gt 200 ]
+}
+check "the Colours list opens" wait_until list_open
 xdotool mousemove --window "$window" $by_turn_item
 sleep 0.2
 xdotool click 1

@@ -12,6 +12,7 @@
 #include "camera.h"
 #include "panel_fingerprint.h"
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
@@ -315,11 +316,26 @@ bool Viewer::panel_input_pending() const
   return false;
 }
 
+namespace {
+
+// ImGui hides a window for the one frame in which it first measures its
+// content (a popup, a combo's list): the pass after it looks otherwise.
+bool panel_window_appearing()
+{
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (window->Active && (window->HiddenFramesCannotSkipItems > 0 || window->HiddenFramesCanSkipItems > 0))
+      return true;
+  return false;
+}
+
+} // namespace
+
 std::uint64_t Viewer::lay_out_panel()
 {
   std::uint64_t last = panel_pass();
-  // A layout like the one shown is settled already: that one was.
-  if (shown_any_ && last == shown_panel_ && !panel_input_pending())
+  // A layout like the one shown is settled already: that one was, unless a
+  // window opened in it, which the next pass shows.
+  if (shown_any_ && last == shown_panel_ && !panel_input_pending() && !panel_window_appearing())
     return last;
   for (int pass = 1; pass < max_panel_passes; ++pass) {
     const std::uint64_t next = panel_pass();
