@@ -8,6 +8,7 @@
 #include "Pi.h"
 #include "ProblemWords.h"
 #include "StripInputs.h"
+#include "OutOfMemory.h"
 #include "Template.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::string ValueLine(const Design& design, DesignField field)
   case DesignField::kEquidistant:
     return Line("Equidistant: ", s.equidistant ? "on" : "off");
   case DesignField::kGap:
-    return Line("Gap = ", s.gap * 10, " mm");
+    return Line("Gap = ", StripGap(s.h, s.gap) * 10, " mm");
   case DesignField::kGlue:
     return Line("Glue = ", design.sheet.glue, " mm");
   }
@@ -66,7 +67,8 @@ void PutCutAngle(Design& design, double a)
 
 bool SameView(const View& a, const View& b)
 {
-  return a.showpoints == b.showpoints && a.showembedding == b.showembedding && a.showpages == b.showpages;
+  return a.showpoints == b.showpoints && a.showembedding == b.showembedding && a.showpages == b.showpages &&
+         a.colours == b.colours;
 }
 
 ConsoleLines StepRadius(Design& design, int end, int modifier)
@@ -131,6 +133,12 @@ ConsoleLines TogglePages(View& view)
   view.showpages = !view.showpages;
   if (view.showpages)
     view.showembedding = true;
+  return {};
+}
+
+ConsoleLines SetColours(View& view, StripColours colours)
+{
+  view.colours = colours;
   return {};
 }
 
@@ -206,6 +214,44 @@ ConsoleLines SetField(Design& design, DesignField field, double value)
   return {ValueLine(design, field)};
 }
 
+ConsoleLines ChangeLines(const Design& from, const Design& to)
+{
+  const StripShape &a = from.strip, &b = to.strip;
+  ConsoleLines lines;
+  const auto field = [&](bool changed, DesignField f) {
+    if (changed)
+      lines.push_back(ValueLine(to, f));
+  };
+  field(!SameValue(a.r1, b.r1), DesignField::kBottomCircumference);
+  field(!SameValue(a.r2, b.r2), DesignField::kTopCircumference);
+  field(!SameValue(a.h, b.h), DesignField::kHeight);
+  field(!SameValue(a.cut_angle, b.cut_angle) || a.mode != b.mode, DesignField::kCutAngle);
+  field(!SameValue(a.cir_res, b.cir_res), DesignField::kSamples);
+  field(a.equidistant != b.equidistant, DesignField::kEquidistant);
+  field(!SameValue(a.gap, b.gap), DesignField::kGap);
+  field(!SameValue(from.sheet.glue, to.sheet.glue), DesignField::kGlue);
+  if (from.sheet.paper_name != to.sheet.paper_name ||
+      !SameValue(from.sheet.paper_width, to.sheet.paper_width) ||
+      !SameValue(from.sheet.paper_height, to.sheet.paper_height))
+    lines.push_back(PaperLine(to));
+  if (!SameValue(from.sheet.margin, to.sheet.margin))
+    lines.push_back(Line("Margin = ", to.sheet.margin, " mm"));
+  if (from.path != to.path)
+    lines.push_back("File: " + to.path);
+  return lines;
+}
+
+std::string PaperLine(const Design& design)
+{
+  return "Paper: " + PaperName(design.sheet);
+}
+
+ConsoleLines SetPath(Design& design, const std::string& path)
+{
+  design.path = path;
+  return {"File: " + path};
+}
+
 ConsoleLines SetPaper(Design& design, const std::string& paper, double margin, std::string& message)
 {
   SheetOptions options = design.sheet;
@@ -223,10 +269,15 @@ ConsoleLines SetPaper(Design& design, const std::string& paper, double margin, s
     message = "[ERROR] " + shown;
     return {"[ERROR] " + said};
   }
+  const Design before = design;
   design.sheet = options;
   design.page_options_given = true;
   message.clear();
-  return {};
+  // A paper taken again as it was still says so: the edit was seen.
+  ConsoleLines lines = ChangeLines(before, design);
+  if (lines.empty())
+    lines.push_back(PaperLine(design));
+  return lines;
 }
 
 ConsoleLines SaveTemplate(const Design& design, const Strip& strip, std::string& message)
@@ -236,7 +287,7 @@ ConsoleLines SaveTemplate(const Design& design, const Strip& strip, std::string&
     return {message};
   }
   bool written = false;
-  ConsoleLines lines = WriteTemplate(design, strip, written);
+  ConsoleLines lines = WriteTemplateWithinMemory(design, strip, written);
   if (written && lines.empty())
     lines.push_back("Wrote " + design.path);
   message = lines.empty() ? "[ERROR] Nothing was written to \"" + design.path + "\"" : lines.front();

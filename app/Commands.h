@@ -11,11 +11,16 @@
 #include "Design.h"
 #include "Strip.h"
 
+// How the strip is coloured: its own colours, or how it winds, each piece
+// of the template or each turn round the cone in a colour of its own.
+enum class StripColours { kOwn, kPieces, kTurns };
+
 // How the design is shown, apart from the design itself.
 struct View {
   bool showpoints = false;    // the spiral cut's samples as points
   bool showembedding = false; // the strip laid flat instead of wound
   bool showpages = false;     // the flat view shows the template's pages instead of the strip
+  StripColours colours = StripColours::kOwn;
 };
 
 bool SameView(const View& a, const View& b);
@@ -45,6 +50,9 @@ ConsoleLines StepResolution(Design& design, bool up);
 ConsoleLines TogglePoints(View& view);
 ConsoleLines ToggleFlatView(View& view);
 ConsoleLines TogglePages(View& view);
+
+// Colours the strip as `colours` says, wound and flat alike; says nothing.
+ConsoleLines SetColours(View& view, StripColours colours);
 
 // The list of keys.
 ConsoleLines KeyList();
@@ -76,8 +84,21 @@ ConsoleLines SetField(Design& design, DesignField field, double value);
 // template's pages, as the -paper and -margin options do. On a refusal the
 // design stays as it was, the one "[ERROR] " line is returned and
 // `message` says it in the panel's words, naming its fields; otherwise
-// nothing is said and `message` is "".
+// `message` is "" and the lines say what changed ("Paper: A3", "Margin =
+// 15 mm"), the paper's line when nothing did.
 ConsoleLines SetPaper(Design& design, const std::string& paper, double margin, std::string& message);
+
+// "Paper: " and the design's paper as a user names it ("Paper: A3").
+std::string PaperLine(const Design& design);
+
+// The template's file, whose name picks the format; "File: PATH".
+ConsoleLines SetPath(Design& design, const std::string& path);
+
+// The lines that say how `to` differs from `from`, one per value that
+// differs, as the key or field that sets it prints it ("h = 5", "Paper:
+// A3", "Margin = 15 mm", "File: cone.pdf"), in the panel's order; none for
+// the same design.
+ConsoleLines ChangeLines(const Design& from, const Design& to);
 
 // Writes the template of `strip`, built from `design`, to the design's
 // file through the command line's writers. Returns what they say, or

@@ -1,25 +1,39 @@
 #include "Panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <imgui.h>
+#include <string>
 
 #include "Commands.h"
+#include "MakeSheets.h"
 #include "Options.h"
-#include "PagesView.h"
+#include "PagePicture.h"
+#include "PanelField.h"
 #include "ProblemWords.h"
 #include "Template.h"
+#include "Undo.h"
 #include "Window.h"
+#include "Winding.h"
 
 namespace {
 
-// A design value as a field to drag or type into; typed values are not
-// clamped, so that a refused one shows its error as a key would.
-void DesignDrag(Window& window, const char* label, DesignField field, float speed, double low, double high,
-                const char* format)
+// The longest label beside a field: the fields narrow before it is cut.
+const char* const kLongestLabel = "Bottom circumference";
+
+// Ids of the fields that take typed values.
+enum FieldId { kBottom, kTop, kHeightId, kAngle, kSamplesId, kGapId, kGlueId, kMarginId };
+
+// A design value as a field; typed values are not clamped, so that a
+// refused one shows its error as a key would.
+void DesignValue(Window& window, int id, const char* label, DesignField field, float speed, double low,
+                 double high, const char* format)
 {
-  double value = FieldValue(window.design, field);
-  if (ImGui::DragScalar(label, ImGuiDataType_Double, &value, speed, &low, &high, format))
+  double value = 0;
+  if (ValueField(window.panel.typing, id, label, FieldValue(window.design, field), speed, low, high, format,
+                 value))
     Print(SetField(window.design, field, value));
 }
 
@@ -40,27 +54,82 @@ const char* FormatName(TemplateFormat format)
   return "";
 }
 
+// Puts the next item on the same line when `width` more fits there.
+void SameLineIfFits(float width)
+{
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float right = ImGui::GetItemRectMax().x + style.ItemSpacing.x + width;
+  if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+    ImGui::SameLine();
+}
+
+float ButtonWidth(const char* label)
+{
+  return ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+float CheckWidth(const char* label)
+{
+  return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label).x;
+}
+
+void ErrorText(const std::string& text)
+{
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.8f, 0.1f, 0.1f, 1.0f));
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+}
+
+void DrawHistory(Window& window)
+{
+  ImGui::BeginDisabled(!CanUndo(window.history) && SameDesign(window.recorded, window.design));
+  if (ImGui::Button("Undo (Ctrl+Z)"))
+    UndoNow(window);
+  ImGui::EndDisabled();
+  SameLineIfFits(ButtonWidth("Redo (Ctrl+Y)"));
+  ImGui::BeginDisabled(!CanRedo(window.history));
+  if (ImGui::Button("Redo (Ctrl+Y)"))
+    RedoNow(window);
+  ImGui::EndDisabled();
+}
+
 void DrawDesign(Window& window)
 {
   if (!ImGui::CollapsingHeader("Design", ImGuiTreeNodeFlags_DefaultOpen))
     return;
-  DesignDrag(window, "Bottom circumference", DesignField::kBottomCircumference, 0.05f, 0, 1000, "%.3f cm");
-  DesignDrag(window, "Top circumference", DesignField::kTopCircumference, 0.05f, 0, 1000, "%.3f cm");
-  DesignDrag(window, "Height", DesignField::kHeight, 0.02f, 0.01, 1000, "%.3f cm");
-  DesignDrag(window, "Cut angle", DesignField::kCutAngle, 0.1f, 0.1, 89.9, "%.2f deg");
-  int samples = static_cast<int>(window.design.strip.cir_res);
-  if (ImGui::DragInt("Samples per turn", &samples, 0.5f, 10, 100000))
-    Print(SetField(window.design, DesignField::kSamples, samples));
+  DesignValue(window, kBottom, "Bottom circumference", DesignField::kBottomCircumference, 0.05f, 0, 1000,
+              "%.3f cm");
+  DesignValue(window, kTop, "Top circumference", DesignField::kTopCircumference, 0.05f, 0, 1000, "%.3f cm");
+  DesignValue(window, kHeightId, "Height", DesignField::kHeight, 0.02f, 0.01, 1000, "%.3f cm");
+  DesignValue(window, kAngle, "Cut angle", DesignField::kCutAngle, 0.1f, 0.1, 89.9, "%.2f deg");
+  DesignValue(window, kSamplesId, "Samples per turn", DesignField::kSamples, 0.5f, 10, 100000, "%.0f");
   bool turns_equal = window.design.strip.equidistant;
   if (ImGui::Checkbox("Equidistant turns", &turns_equal))
     Print(SetField(window.design, DesignField::kEquidistant, turns_equal ? 1 : 0));
-  DesignDrag(window, "Gap", DesignField::kGap, 0.05f, 0, 100, "%.2f mm");
-  DesignDrag(window, "Glue flap", DesignField::kGlue, 0.1f, 0, 100, "%.1f mm");
-  if (window.strip && window.strip->problem) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.8f, 0.1f, 0.1f, 1.0f));
-    ImGui::TextWrapped("[ERROR] %s", ProblemWords(window.strip->problem, Reader::kPanel).c_str());
-    ImGui::PopStyleColor();
-  }
+  DesignValue(window, kGapId, "Gap", DesignField::kGap, 0.05f, 0, 100, "%.2f mm");
+  DesignValue(window, kGlueId, "Glue flap", DesignField::kGlue, 0.1f, 0, 100, "%.1f mm");
+  if (window.strip && window.strip->problem)
+    ErrorText("[ERROR] " + ProblemWords(window.strip->problem, Reader::kPanel));
+}
+
+void DrawPageNavigator(Window& window)
+{
+  PanelState& panel = window.panel;
+  // While the next pages are measured, the last count stands.
+  const int pages = panel.pages;
+  if (pages < 2)
+    return;
+  ImGui::BeginDisabled(panel.page <= 0);
+  if (ImGui::ArrowButton("##previous", ImGuiDir_Left))
+    panel.page = std::max(0, panel.page - 1);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::BeginDisabled(panel.page >= pages - 1);
+  if (ImGui::ArrowButton("##next", ImGuiDir_Right))
+    panel.page = std::min(pages - 1, panel.page + 1);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::Text("Page %d of %d", panel.page + 1, pages);
 }
 
 void DrawView(Window& window)
@@ -71,18 +140,42 @@ void DrawView(Window& window)
   int flat = view.showembedding ? 1 : 0;
   if (ImGui::RadioButton("Wound strip", &flat, 0) && view.showembedding)
     Print(ToggleFlatView(view));
-  ImGui::SameLine();
+  SameLineIfFits(CheckWidth("Flat layout"));
   if (ImGui::RadioButton("Flat layout", &flat, 1) && !view.showembedding)
     Print(ToggleFlatView(view));
   bool points = view.showpoints;
   if (ImGui::Checkbox("Points", &points))
     Print(TogglePoints(view));
-  ImGui::SameLine();
+  SameLineIfFits(CheckWidth("Show the pages"));
   bool pages = view.showpages;
   if (ImGui::Checkbox("Show the pages", &pages))
     Print(TogglePages(view));
+  const char* colourings[] = {"the strip's own", "by piece", "by turn"};
+  int colours = static_cast<int>(view.colours);
+  if (ImGui::Combo("Colours", &colours, colourings, 3))
+    Print(SetColours(view, static_cast<StripColours>(colours)));
   if (ImGui::Button("Fit view (R)"))
     window.viewer.fit_view();
+  if (view.showpages && view.showembedding)
+    DrawPageNavigator(window);
+}
+
+// Whether two sheet options name the same paper and margin.
+bool SamePaper(const SheetOptions& a, const SheetOptions& b)
+{
+  return a.paper_name == b.paper_name && a.paper_width == b.paper_width && a.paper_height == b.paper_height &&
+         a.margin == b.margin;
+}
+
+// The widest margin the paper takes (mm), for the margin's drag.
+double WidestMargin(const SheetOptions& sheet)
+{
+  SheetOptions wide = sheet;
+  wide.margin = 100;
+  const SheetProblem problem = SheetOptionsProblem(wide);
+  if (problem.fault == SheetFault::kMarginTooWide && problem.limit > 0)
+    return std::floor(10 * problem.limit - 1e-9) / 10;
+  return 100;
 }
 
 void DrawTemplate(Window& window)
@@ -91,32 +184,61 @@ void DrawTemplate(Window& window)
     return;
   PanelState& panel = window.panel;
   Design& design = window.design;
-  char path[1024];
-  std::snprintf(path, sizeof path, "%s", design.path.c_str());
-  if (ImGui::InputText("File", path, sizeof path))
-    design.path = path;
+
+  char* path = panel.path.data();
+  ImGui::InputText("File", path, panel.path.size());
+  // A file name, as a paper's, is only whole once the user is done typing.
+  if (ImGui::IsItemDeactivatedAfterEdit() && design.path != path)
+    Print(SetPath(design, path));
+  if (!ImGui::IsItemActive() && panel.path_of != design.path) {
+    std::snprintf(path, panel.path.size(), "%s", design.path.c_str());
+    panel.path_of = design.path;
+  }
   ImGui::TextDisabled("Format: %s", FormatName(FormatOf(design)));
 
   char* paper = panel.paper.data();
-  if (paper[0] == '\0')
-    std::snprintf(paper, panel.paper.size(), "%s", PaperName(design.sheet).c_str());
   ImGui::InputText("Paper", paper, panel.paper.size());
-  // A paper name is only whole once the user is done typing it.
-  if (ImGui::IsItemDeactivatedAfterEdit()) {
+  if (ImGui::IsItemDeactivatedAfterEdit() && PaperName(panel.paper_of) != paper)
     Print(SetPaper(design, paper, design.sheet.margin, panel.paper_message));
+  // A refused paper stays in the field beside its error until the paper
+  // changes, by this field or another way (undo).
+  if (!ImGui::IsItemActive() && (!panel.paper_put || !SamePaper(panel.paper_of, design.sheet))) {
     std::snprintf(paper, panel.paper.size(), "%s", PaperName(design.sheet).c_str());
+    panel.paper_of = design.sheet;
+    panel.paper_put = true;
+    panel.paper_message.clear();
   }
-  double margin = design.sheet.margin;
-  const double no_margin = 0, most = 100;
-  if (ImGui::DragScalar("Margin", ImGuiDataType_Double, &margin, 0.1f, &no_margin, &most, "%.1f mm"))
+  double margin = 0;
+  if (ValueField(panel.typing, kMarginId, "Margin", design.sheet.margin, 0.1f, 0, WidestMargin(design.sheet),
+                 "%.1f mm", margin))
     Print(SetPaper(design, PaperName(design.sheet), margin, panel.paper_message));
   if (!panel.paper_message.empty())
-    ImGui::TextWrapped("%s", panel.paper_message.c_str());
+    ErrorText(panel.paper_message);
 
   if (ImGui::Button("Save (Ctrl+S)"))
     SaveNow(window);
-  if (!panel.save_message.empty())
-    ImGui::TextWrapped("%s", panel.save_message.c_str());
+  if (!panel.save_message.empty()) {
+    if (panel.save_message.rfind("[ERROR] ", 0) == 0)
+      ErrorText(panel.save_message);
+    else
+      ImGui::TextWrapped("%s", panel.save_message.c_str());
+  }
+}
+
+// One row of the facts: its value, or a placeholder while it is measured.
+void FactRow(bool known, const char* name, const std::string& value)
+{
+  if (known)
+    ImGui::TextWrapped("%s: %s", name, value.c_str());
+  else
+    ImGui::TextDisabled("%s: ...", name);
+}
+
+std::string Printf(const char* format, double a, double b = 0)
+{
+  char text[128];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
 }
 
 void DrawFacts(Window& window)
@@ -125,72 +247,125 @@ void DrawFacts(Window& window)
   panel.facts_open = ImGui::CollapsingHeader("Facts", ImGuiTreeNodeFlags_DefaultOpen);
   if (!panel.facts_open)
     return;
-  const DesignFacts& facts = panel.facts;
-  if (!facts.made || !SameDesign(facts.design, window.design)) {
-    ImGui::TextDisabled("(measuring once the design stops changing)");
-    return;
-  }
-  if (!facts.built) {
+  // The same rows whether measured or not, so that the panel keeps its
+  // height while the facts are made.
+  const bool current = FactsCurrent(window);
+  const DesignFacts* facts = current ? window.facts.get() : nullptr;
+  const bool built = window.strip && !window.strip->problem && window.strip->F.rows() > 0;
+  const bool known = facts && facts->built;
+  if (!built)
     ImGui::TextDisabled("No strip");
-    return;
-  }
-  ImGui::Text("Turns: %.2f", facts.strip.turns);
-  ImGui::Text("Strip length: %.1f cm", facts.strip.length);
-  ImGui::Text("Width: %.2f to %.2f cm", facts.strip.least_width, facts.strip.greatest_width);
-  ImGui::Text("Faces: %d", facts.faces);
-  if (!facts.problem.empty())
-    ImGui::TextWrapped("No pages: %s", facts.problem.c_str());
+  else if (!current)
+    ImGui::TextDisabled("Measuring...");
   else
-    ImGui::Text("On %s: %d piece%s, %d page%s", PaperName(window.design.sheet).c_str(), facts.sheets.pieces,
-                facts.sheets.pieces == 1 ? "" : "s", static_cast<int>(facts.sheets.pages.size()),
-                facts.sheets.pages.size() == 1 ? "" : "s");
+    ImGui::TextDisabled("Measured");
+  FactRow(known, "Turns", known ? Printf("%.2f", facts->strip.turns) : "");
+  FactRow(known, "Strip length", known ? Printf("%.1f cm", facts->strip.length) : "");
+  FactRow(known, "Width",
+          known ? Printf("%.2f to %.2f cm", facts->strip.least_width, facts->strip.greatest_width) : "");
+  FactRow(built, "Faces", built ? std::to_string(window.strip->F.rows()) : "");
+  const std::string paper = PaperName(window.design.sheet);
+  if (!known) {
+    FactRow(false, ("On " + paper).c_str(), "");
+  } else if (!facts->problem.empty()) {
+    ImGui::TextWrapped("No pages: %s", facts->problem.c_str());
+  } else {
+    const int pieces = facts->sheets.pieces, pages = facts->sheet_pages;
+    ImGui::TextWrapped("On %s: %d piece%s, %d page%s", paper.c_str(), pieces, pieces == 1 ? "" : "s", pages,
+                       pages == 1 ? "" : "s");
+  }
+  if (known && FormatOf(window.design) == TemplateFormat::kOnePage && !facts->cutout_problem.empty())
+    ErrorText("The one-page cutout: [ERROR] " + facts->cutout_problem);
+}
+
+// The pieces' numbers, each on its piece's middle rung, where the strip
+// is shown coloured by piece: behind the panel, on the scene, and on the
+// wound strip only where that rung faces the viewer.
+void DrawPieceNumbers(const Window& window)
+{
+  const View& view = window.view;
+  if (view.colours != StripColours::kPieces || window.shown.scene == Scene::kPages ||
+      !window.shown.colour_facts)
+    return;
+  const Strip& strip = *window.strip;
+  const meshview::ViewerCore& core = window.viewer.core;
+  Eigen::Matrix4f model, look, proj;
+  core.compute_matrices(model, look, proj);
+  const Eigen::Matrix4f model_view = look * model;
+  const ImGuiIO& io = ImGui::GetIO();
+  const float across = core.viewport(2) / std::max(1.0f, io.DisplayFramebufferScale.x);
+  const float down = core.viewport(3) / std::max(1.0f, io.DisplayFramebufferScale.y);
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  const bool flat = view.showembedding;
+  const Eigen::MatrixXd& X = flat ? strip.Vuv : strip.V;
+  for (const PieceLabel& label : PieceLabels(strip.outline, window.shown.colour_facts->sheets.spans)) {
+    if (label.lower >= X.rows() || label.upper >= X.rows())
+      continue;
+    const Eigen::Vector3d middle = 0.5 * (X.row(label.lower) + X.row(label.upper)).transpose();
+    const Eigen::Vector4f eye =
+        model_view * Eigen::Vector4f(static_cast<float>(middle.x()), static_cast<float>(middle.y()),
+                                     static_cast<float>(middle.z()), 1);
+    if (!flat) {
+      // Outward on the cone is away from its axis.
+      const Eigen::Vector3f out =
+          model_view.topLeftCorner<3, 3>() *
+          Eigen::Vector3f(static_cast<float>(middle.x()), 0, static_cast<float>(middle.z()));
+      if (out.dot(-eye.head<3>()) <= 0)
+        continue;
+    }
+    const Eigen::Vector4f clip = proj * eye;
+    if (clip.w() <= 0)
+      continue;
+    const float x = (clip.x() / clip.w() + 1) / 2 * across, y = (1 - clip.y() / clip.w()) / 2 * down;
+    const std::string text = std::to_string(label.number);
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    const ImVec2 at(std::round(x - size.x / 2), std::round(y - size.y / 2));
+    draw->AddRectFilled(ImVec2(at.x - 2, at.y - 1), ImVec2(at.x + size.x + 2, at.y + size.y + 1),
+                        IM_COL32(255, 255, 255, 210), 3);
+    draw->AddText(at, IM_COL32(20, 20, 20, 255), text.c_str());
+  }
 }
 
 } // namespace
 
-bool RefreshShownFacts(Window& window)
-{
-  PanelState& panel = window.panel;
-  const View& view = window.view;
-  const bool pages_shown = view.showpages && view.showembedding;
-  const bool stopped = panel.seen_a_frame && SameDesign(window.design, panel.last_design);
-  panel.last_design = window.design;
-  panel.seen_a_frame = true;
-  bool made = false;
-  // Facts of a design whose strip is not built yet would be of the old one.
-  const bool settled = window.strip && SameDesign(window.built, window.design);
-  if (stopped && settled && (panel.facts_open || pages_shown) &&
-      !(panel.facts.made && SameDesign(panel.facts.design, window.design))) {
-    panel.facts = MakeDesignFacts(window.design, *window.strip);
-    made = true;
-  }
-  meshview::Viewer& viewer = window.viewer;
-  const bool showing_lines = viewer.data.lines.rows() > 0;
-  const bool facts_now = panel.facts.made && SameDesign(panel.facts.design, window.design);
-  if (pages_shown && (made || !showing_lines || viewer.data.F.rows() > 0) && facts_now)
-    ShowPages(panel.facts.sheets, window.design.sheet.margin, viewer);
-  else if (!pages_shown && showing_lines)
-    MeshUpdate(window);
-  return made;
-}
-
 float DrawPanel(Window& window)
 {
+  PanelState& panel = window.panel;
   const ImGuiViewport* screen = ImGui::GetMainViewport();
-  const float width = std::min(ImGui::GetFontSize() * 26, 0.5f * screen->WorkSize.x);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float em = ImGui::GetFontSize();
+  const float label = ImGui::CalcTextSize(kLongestLabel).x;
+  // Narrower in a small window, never so narrow that a label is cut: the
+  // fields give way first, down to a few characters.
+  const float least = label + 7 * em + style.ItemInnerSpacing.x + 2 * style.WindowPadding.x;
+  const float width = std::max(least, std::min(26 * em, 0.45f * screen->WorkSize.x));
+  const bool small = screen->WorkSize.x < kFoldBelowWidth;
+  if (small != panel.folded_small) {
+    ImGui::SetNextWindowCollapsed(small, ImGuiCond_Always);
+    panel.folded_small = small;
+  }
   ImGui::SetNextWindowPos(ImVec2(screen->WorkPos.x + screen->WorkSize.x - width, screen->WorkPos.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, screen->WorkSize.y));
   const bool open = ImGui::Begin("Pelvanor", nullptr,
                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                                      ImGuiWindowFlags_NoSavedSettings);
   if (open) {
-    ImGui::PushItemWidth(ImGui::GetFontSize() * 12);
+    ImGui::PushItemWidth(
+        std::max(4 * em, width - 2 * style.WindowPadding.x - style.ItemInnerSpacing.x - label));
+    DrawHistory(window);
     DrawDesign(window);
     DrawView(window);
     DrawTemplate(window);
     DrawFacts(window);
     ImGui::PopItemWidth();
+    // The content's end against the panel's own height: a layout is
+    // whole when the panel holds all of it.
+    panel.whole = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y <=
+                  ImGui::GetWindowHeight() + 0.5f;
   }
+  panel.editing = ImGui::IsAnyItemActive();
   ImGui::End();
-  return open ? width : 0;
+  DrawPieceNumbers(window);
+  panel.covered = open ? width : 0;
+  return panel.covered;
 }

@@ -1,18 +1,18 @@
-// The window's side panel: the design in the user's units, the view, the
-// template file and its paper, saving, and the facts of the design. It
-// changes the window only through the commands.
+// The window's side panel: undo and redo, the design in the user's units,
+// the view, the template file and its paper, saving, and the facts of the
+// design. It changes the window only through the commands.
 #ifndef PELVANOR_PANEL_H
 #define PELVANOR_PANEL_H
 
 struct Window;
 
-// Once the design has stayed the same for a frame, makes the facts and
-// pages when the Facts section or the pages are shown, and keeps the viewer
-// showing the pages in the flat view while they are on, the strip
-// otherwise. Returns whether it made new facts.
-bool RefreshShownFacts(Window& window);
+// Below this width (window units) the panel folds up as the window
+// becomes that narrow; it unfolds when the window is widened again.
+constexpr float kFoldBelowWidth = 600;
 
-// Draws the panel with ImGui; returns the width it covers at the right.
+// Draws the panel with ImGui, and the pieces' numbers on the strip while
+// it is coloured by piece; returns the width it covers at the right
+// (0 while folded).
 float DrawPanel(Window& window);
 
 #endif

@@ -114,7 +114,7 @@ TEST(Commands, EachSaysItsLinesAndChangesOnlyWhatItNames)
            lines.push_back("message: " + message);
          return lines;
        },
-       {},
+       {"Paper: A3", "Margin = 15 mm"},
        [](Design& d, View&) {
          d.sheet.paper_name = "A3";
          d.sheet.paper_width = 297;
@@ -122,6 +122,24 @@ TEST(Commands, EachSaysItsLinesAndChangesOnlyWhatItNames)
          d.sheet.margin = 15;
          d.page_options_given = true;
        }},
+      {"the same paper again still says so",
+       Design(),
+       [](Design& d, View&) {
+         std::string message;
+         return SetPaper(d, "A4", 10, message);
+       },
+       {"Paper: A4"},
+       [](Design& d, View&) { d.page_options_given = true; }},
+      {"file",
+       Design(),
+       [](Design& d, View&) { return SetPath(d, "cone.pdf"); },
+       {"File: cone.pdf"},
+       [](Design& d, View&) { d.path = "cone.pdf"; }},
+      {"colours by turn",
+       Design(),
+       [](Design&, View& v) { return SetColours(v, StripColours::kTurns); },
+       {},
+       [](Design&, View& v) { v.colours = StripColours::kTurns; }},
       {"unknown paper, worded for each reader",
        Design(),
        [](Design& d, View&) {

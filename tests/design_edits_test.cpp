@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "PagePicture.h"
 #include "PagesView.h"
 #include "Panel.h"
 #include "Pi.h"
@@ -183,7 +184,7 @@ TEST_F(DesignEdits, ARefusedValueEmptiesTheSceneAndTheNextSoundOneBringsTheStrip
 
 TEST_F(DesignEdits, PaperAndMarginAsTheOptionsTakeThemOrOneErrorLine)
 {
-  // What the console gets of a paper edit: nothing, or its one line.
+  // What the console gets of a paper edit: its line, first.
   const auto edit_paper = [&](const std::string& paper, double margin) {
     std::string shown;
     const ConsoleLines said = SetPaper(window->design, paper, margin, shown);
@@ -192,8 +193,8 @@ TEST_F(DesignEdits, PaperAndMarginAsTheOptionsTakeThemOrOneErrorLine)
   };
   const SheetOptions& sheet_options = window->design.sheet;
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(edit_paper("a3", 15), "");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(edit_paper("a3", 15), "Paper: A3");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Paper: A3\nMargin = 15 mm\n");
   EXPECT_EQ(sheet_options.paper_width, 297);
   EXPECT_EQ(sheet_options.paper_height, 420);
   EXPECT_EQ(sheet_options.margin, 15);
@@ -279,82 +280,139 @@ TEST_F(DesignEdits, CtrlSSavesToThePanelsFileAndNoOtherKeyWritesIt)
   EXPECT_EQ(out, panel.save_message + "\n");
 }
 
-TEST(PageLines, EachPageOutlinedSideBySideWithItsPiecesInPlaceInCentimetresYUp)
+TEST(PageQuad, ThePageAtTrueSizeInCentimetresWithThePicturesTopLeftAtItsTopLeft)
 {
-  const double margin = 10;
-  Sheets sheets;
-  sheets.page_width = 210;
-  sheets.page_height = 297;
-  sheets.pages.resize(2);
-  SheetPiece piece;
-  piece.cut.resize(3, 2);
-  piece.cut << 20, 30, 120, 30, 20, 80;
-  Eigen::MatrixX2d fold(2, 2);
-  fold << 20, 40, 120, 40;
-  piece.folds.push_back(fold);
-  sheets.pages[1].pieces.push_back(piece);
-  sheets.pieces = 1;
+  Eigen::MatrixXd V, UV;
+  Eigen::MatrixXi F;
+  PageQuad(Eigen::Vector2d(210, 297), V, F, UV);
+  ASSERT_EQ(V.rows(), 4);
+  ASSERT_EQ(F.rows(), 2);
+  EXPECT_TRUE(V.colwise().minCoeff().isApprox(Eigen::RowVector3d(0, -29.7, 0)));
+  EXPECT_TRUE(V.colwise().maxCoeff().isApprox(Eigen::RowVector3d(21, 0, 0)));
+  for (Eigen::Index i = 0; i < 4; ++i) {
+    // u follows x across the page, v goes up from its bottom edge.
+    EXPECT_DOUBLE_EQ(UV(i, 0), V(i, 0) / 21);
+    EXPECT_DOUBLE_EQ(UV(i, 1), 1 + V(i, 1) / 29.7);
+  }
+  // Both triangles face the viewer, who looks down -z.
+  for (Eigen::Index f = 0; f < 2; ++f) {
+    const Eigen::Vector3d a = V.row(F(f, 0)), b = V.row(F(f, 1)), c = V.row(F(f, 2));
+    EXPECT_GT((b - a).cross(c - a).z(), 0);
+  }
 
-  Eigen::MatrixXd from, to, colours;
-  PageLines(sheets, margin, from, to, colours);
-  // Per page 4 sides and 4 of the printable area; then 3 cuts and 1 fold.
-  ASSERT_EQ(from.rows(), 4 + 4 + 4 + 4 + 3 + 1);
-  EXPECT_EQ(to.rows(), from.rows());
-  EXPECT_EQ(colours.rows(), from.rows());
-  // The second page starts 1 cm right of the first one's right edge.
-  EXPECT_TRUE(from.row(8).isApprox(Eigen::RowVector2d(22, 0)));
-  EXPECT_TRUE(to.row(8).isApprox(Eigen::RowVector2d(43, 0)));
-  // Its first cut: (20, 30) mm from the page's top left, y down.
-  EXPECT_TRUE(from.row(16).isApprox(Eigen::RowVector2d(24, -3)));
-  EXPECT_TRUE(to.row(16).isApprox(Eigen::RowVector2d(34, -3)));
-  EXPECT_TRUE(to.row(18).isApprox(Eigen::RowVector2d(24, -3))) << "the cut is closed";
-  EXPECT_TRUE(from.row(19).isApprox(Eigen::RowVector2d(24, -4)));
-  EXPECT_EQ(colours.row(16), Eigen::RowVector3d(0, 0, 0));
-
-  // Shown in place of the strip.
+  // Shown in place of the strip, unlit, and the strip's texture off again.
   const std::unique_ptr<Window> window = StartUpWindow();
   meshview::Viewer& viewer = window->viewer;
-  ShowPages(sheets, margin, viewer);
-  EXPECT_EQ(viewer.data.F.rows(), 0);
-  EXPECT_EQ(viewer.data.lines.rows(), from.rows());
-  ShowPages(Sheets(), margin, viewer);
-  EXPECT_EQ(viewer.data.lines.rows(), from.rows()) << "no pages keep what is shown";
+  meshview::TextureImage picture{2, 3, std::vector<std::uint8_t>(24, 200)};
+  ShowPagePicture(picture, Eigen::Vector2d(210, 297), viewer);
+  EXPECT_EQ(viewer.data.F.rows(), 2);
+  EXPECT_EQ(viewer.data.texture.rgba, picture.rgba);
+  EXPECT_TRUE(viewer.core.show_texture);
+  EXPECT_EQ(viewer.data.V_material_diffuse, Eigen::RowVector3d(0, 0, 0));
+  EXPECT_EQ(viewer.data.V_material_ambient, Eigen::RowVector3d(1, 1, 1));
+  MeshUpdate(*window);
+  EXPECT_EQ(viewer.data.F.rows(), window->strip->F.rows());
+  EXPECT_FALSE(viewer.core.show_texture);
+  EXPECT_TRUE(viewer.data.texture.rgba.empty());
 }
 
-TEST_F(DesignEdits, FactsAreMadeOnlyWhenShownAndOnceTheDesignStopsChanging)
+// The facts never hold up a key: they are asked of the worker, which makes
+// them from the strip as built, and an answer for a design already left
+// is dropped.
+TEST_F(DesignEdits, FactsAreMadeOffTheKeyPathAndDroppedWhenTheDesignMovedOn)
 {
   PanelState& panel = window->panel;
-  meshview::Viewer& viewer = window->viewer;
   panel.facts_open = false;
-  RefreshShownFacts(*window);
-  EXPECT_FALSE(RefreshShownFacts(*window)) << "nothing shows the facts";
-  EXPECT_FALSE(panel.facts.made);
+  EndFrame(*window);
+  EXPECT_FALSE(window->worker.Busy()) << "nothing shows the facts";
+  EXPECT_FALSE(window->facts);
 
   panel.facts_open = true;
   ::testing::internal::CaptureStdout();
-  for (int i = 0; i < 3; ++i) {
-    key_down(*window, '3', 0);
-    EXPECT_FALSE(RefreshShownFacts(*window)) << "the design changed since the last frame";
-  }
+  key_down(*window, '3', 0);
+  EndFrame(*window);
+  // The worker now has the strip as its own; the next key builds anew.
+  const std::shared_ptr<Strip> asked = window->strip;
+  key_down(*window, '3', 0);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(RefreshShownFacts(*window));
-  EXPECT_TRUE(SameDesign(panel.facts.design, window->design));
-  EXPECT_TRUE(panel.facts.built);
-  EXPECT_EQ(panel.facts.faces, strip().F.rows());
-  EXPECT_FALSE(RefreshShownFacts(*window)) << "made once per design";
+  EXPECT_NE(window->strip.get(), asked.get()) << "a strip the worker may read is never rebuilt";
+  EXPECT_FALSE(FactsCurrent(*window)) << "a key does not wait for the facts";
+  window->worker.Wait();
+  pre_draw(*window);
+  EXPECT_FALSE(FactsCurrent(*window)) << "the answer for h = 5.1 was dropped: h is 5.2";
+  EndFrame(*window);
+  window->worker.Wait();
+  pre_draw(*window);
+  ASSERT_TRUE(FactsCurrent(*window));
+  EXPECT_EQ(window->facts->design.strip.h, 5.2);
+  EXPECT_TRUE(window->facts->built);
+  const DesignFacts fresh = MakeDesignFacts(window->design, strip());
+  EXPECT_EQ(window->facts->sheets.pieces, fresh.sheets.pieces);
+  EXPECT_EQ(window->facts->strip.length, fresh.strip.length);
+  EndFrame(*window);
+  EXPECT_FALSE(window->worker.Busy()) << "made once per design";
+}
 
-  // The pages view wants them as well, and gives the strip back when off.
-  panel.facts_open = false;
-  window->view.showpages = window->view.showembedding = true;
-  Edit(DesignField::kHeight, 4);
-  RefreshShownFacts(*window);
-  EXPECT_TRUE(RefreshShownFacts(*window));
-  window->view.showpages = false;
-  viewer.data.set_lines(Eigen::MatrixXd::Zero(1, 2), Eigen::MatrixXd::Ones(1, 2),
-                        Eigen::RowVector3d(0, 0, 0));
-  RefreshShownFacts(*window);
-  EXPECT_EQ(viewer.data.lines.rows(), 0);
-  EXPECT_EQ(viewer.data.F.rows(), strip().F.rows());
+// A key builds the next strip in the storage of the last, and its normals
+// in the viewer's, once nothing else holds them.
+TEST_F(DesignEdits, AKeyBuildsInTheLastStripsStorageWhenNothingElseHoldsIt)
+{
+  const Strip* held = window->strip.get();
+  const double* vertices = window->strip->V.data();
+  const double* normals = window->viewer.data.F_normals_corner.data();
+  ::testing::internal::CaptureStdout();
+  // Keys that rebuild a strip of the same size.
+  key_down(*window, '`', 0);
+  key_down(*window, 'p', 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(window->strip.get(), held);
+  EXPECT_EQ(window->strip->V.data(), vertices);
+  EXPECT_EQ(window->viewer.data.F_normals_corner.data(), normals);
+}
+
+// With the pages shown the flat view shows the picture of a page of the
+// file, once the worker has drawn it, and the strip again without them.
+TEST_F(DesignEdits, ThePagesViewShowsThePictureOfThePageOnceDrawn)
+{
+  // A cone of 50 and 30 cm, 10 cm high, at 10 degrees: two pages of A4.
+  window->design.path = Path("design.pdf");
+  SetField(window->design, DesignField::kBottomCircumference, 50);
+  SetField(window->design, DesignField::kTopCircumference, 30);
+  SetField(window->design, DesignField::kHeight, 10);
+  SetField(window->design, DesignField::kCutAngle, 10);
+  Settle(*window);
+  TogglePages(window->view);
+  EndFrame(*window);
+  EXPECT_EQ(window->viewer.data.V, strip().Vuv) << "the flat strip until the picture is there";
+  window->worker.Wait();
+  pre_draw(*window);
+  ASSERT_TRUE(FactsCurrent(*window));
+  const int pages = PrintedPageCount(*window->facts);
+  ASSERT_GT(pages, 1);
+  EXPECT_EQ(window->shown.scene, Scene::kPages);
+  EXPECT_EQ(window->viewer.data.F.rows(), 2);
+  ASSERT_TRUE(window->picture);
+  EXPECT_EQ(window->viewer.data.texture.rgba, window->picture->rgba);
+  const double scale = PagePictureScale(210, 297);
+  EXPECT_EQ(window->picture->width, std::lround(210 * scale));
+
+  // The next page is asked for and shown when it comes.
+  const std::vector<std::uint8_t> first = window->picture->rgba;
+  window->panel.page = pages + 3; // past the last: the last
+  EndFrame(*window);
+  window->worker.Wait();
+  pre_draw(*window);
+  EXPECT_EQ(window->panel.page, pages - 1);
+  EXPECT_EQ(window->picture_page, pages - 1);
+  EXPECT_NE(window->picture->rgba, first);
+  meshview::TextureImage expected;
+  DrawPagePicture(*window->facts, pages - 1, scale, expected);
+  EXPECT_EQ(window->picture->rgba, expected.rgba);
+
+  TogglePages(window->view);
+  EndFrame(*window);
+  EXPECT_EQ(window->viewer.data.V, strip().Vuv);
+  EXPECT_FALSE(window->viewer.core.show_texture);
 }
 
 } // namespace

@@ -32,6 +32,8 @@ protected:
 
   const Strip& strip() const { return *window->strip; }
   StripShape& shape() { return window->design.strip; }
+  // The strip's normals, which the viewer holds while it shows the strip.
+  const Eigen::MatrixXd& normals() const { return window->viewer.data.F_normals_corner; }
 
   std::unique_ptr<Window> window;
 };
@@ -68,7 +70,7 @@ TEST_F(Keys, ParameterKeysPrintTheirNewValue)
     EXPECT_NEAR(shape().*c.value, c.expected, 1e-12);
     // Every handled key rebuilds the strip and hands it over.
     EXPECT_EQ(window->viewer.data.F.rows(), strip().F.rows());
-    EXPECT_EQ(strip().N.rows(), 3 * strip().F.rows());
+    EXPECT_EQ(normals().rows(), 3 * strip().F.rows());
     EXPECT_EQ(strip().Vuv.rows(), strip().V.rows());
   }
 }
@@ -280,7 +282,7 @@ TEST_F(Keys, KeyThatBreaksTheStripEmptiesTheSceneUntilTheNextGoodKey)
   EXPECT_EQ(strip().V.rows(), 0);
   EXPECT_EQ(strip().Vuv.rows(), 0);
   EXPECT_EQ(window->viewer.data.F.rows(), 0);
-  EXPECT_EQ(strip().N.rows(), 0);
+  EXPECT_EQ(normals().rows(), 0);
   EXPECT_NE(window->viewer.title().find("(no strip)"), std::string::npos);
 
   // Keys that change something else keep saying why, and the next key that
@@ -317,14 +319,15 @@ TEST_F(Keys, MeshUpdateHandsOverWhatTheFlagsAsk)
     MeshUpdate(*window);
     EXPECT_EQ(window->viewer.data.V, c.embedding ? strip().Vuv : strip().V);
     EXPECT_EQ(window->viewer.data.F, strip().F);
-    // The normals always belong to the strip in space.
-    ASSERT_EQ(strip().N.rows(), 3 * strip().F.rows());
-    EXPECT_EQ(window->viewer.data.F_normals_corner, strip().N);
+    // The normals always belong to the strip in space, and are held once:
+    // by the viewer while it shows the strip.
+    ASSERT_EQ(normals().rows(), 3 * strip().F.rows());
+    EXPECT_EQ(strip().N.rows(), 0);
     Eigen::MatrixXd in_space, flat;
     meshview::per_corner_normals(strip().V, strip().F, 20, in_space);
     meshview::per_corner_normals(strip().Vuv, strip().F, 20, flat);
-    EXPECT_EQ(strip().N, in_space);
-    EXPECT_NE(strip().N, flat);
+    EXPECT_EQ(normals(), in_space);
+    EXPECT_NE(normals(), flat);
     if (c.points) {
       ASSERT_EQ(window->viewer.data.points.rows(), strip().P.rows());
       EXPECT_EQ(window->viewer.data.points.leftCols(3), strip().P); // in space, also over the flat layout
@@ -342,6 +345,35 @@ TEST_F(Keys, PreDrawLeavesTheColoursAndDrawsTheFrame)
   window->viewer.data.dirty = meshview::ViewerData::DIRTY_FACE;
   EXPECT_FALSE(pre_draw(*window));
   EXPECT_EQ(window->viewer.data.dirty, meshview::ViewerData::DIRTY_FACE);
+}
+
+// The normals are held once: once uploaded (no dirty bit asks for them)
+// the viewer's copy goes, and it is made again when the viewer is to
+// upload them again: its own F key, or the view switched from the panel.
+TEST_F(Keys, NormalsGoOnceUploadedAndComeBackWhenAskedFor)
+{
+  meshview::ViewerData& data = window->viewer.data;
+  Eigen::MatrixXd expected;
+  meshview::per_corner_normals(strip().V, strip().F, 20, expected);
+  ASSERT_EQ(normals(), expected);
+  pre_draw(*window);
+  EXPECT_EQ(normals().rows(), 3 * strip().F.rows()) << "kept until uploaded";
+  data.dirty = meshview::ViewerData::DIRTY_NONE; // as after a frame
+  pre_draw(*window);
+  EXPECT_EQ(normals().rows(), 0);
+  EXPECT_EQ(strip().N.rows(), 0);
+
+  window->viewer.key_pressed('f', 0); // flat shading, then back
+  window->viewer.key_pressed('f', 0);
+  pre_draw(*window);
+  EXPECT_EQ(normals(), expected);
+
+  data.dirty = meshview::ViewerData::DIRTY_NONE;
+  pre_draw(*window);
+  ToggleFlatView(window->view);
+  Settle(*window); // no rebuild: only the view changed
+  EXPECT_EQ(data.V, strip().Vuv);
+  EXPECT_EQ(normals(), expected) << "the strip's in space, also over the flat layout";
 }
 
 TEST(Callbacks, RegisteredInTheirSlots)

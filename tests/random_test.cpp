@@ -172,7 +172,8 @@ TEST_P(Random, KeyPressesKeepTheStateSound)
     const double angle_before = cut_angle;
     const bool handled = key_down(*window, key, modifier);
     const Strip& strip = *window->strip;
-    const Eigen::MatrixXd &V = strip.V, &Vuv = strip.Vuv, &N = strip.N;
+    // The viewer holds the normals while it shows the strip.
+    const Eigen::MatrixXd &V = strip.V, &Vuv = strip.Vuv, &N = window->viewer.data.F_normals_corner;
     const Eigen::MatrixXi& F = strip.F;
     ASSERT_EQ(handled, table.find(static_cast<char>(key)) != std::string::npos)
         << "press " << n << ", key " << int(key);

@@ -61,7 +61,9 @@ preload=
 if [ -n "$asan" ]; then
   dri=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
   [ -n "$dri" ] && preload="$asan $dri"
-  export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # What the suppressions hold back (fontconfig's caches, which cairo fills for
+  # the pages' texts) is no message of the program's: their tally stays unsaid.
+  export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 
 cd "$work" || exit 1
@@ -200,24 +202,75 @@ wait_until() {  # wait_until COMMAND...: bounded polling
 check "Ctrl+S prints the writer's line" wait_until saved
 check "the saved SVG is the strip with h = 5.3" grep -q "height 5.3 cm" "$work/design.svg"
 
-# A field of the panel: a double click starts typing into the height.
+# Where the panel's items are: its layout is the same on every machine,
+# its font ImGui's own.
+height_field="1000 128"
+pages_box="1032 312"
+colours_combo="1000 335"
+by_turn_item="1000 390"
+
+# A picture of one item of the panel, the height field.
+field_shot() {  # field_shot FILE
+  /usr/bin/convert "$1" -crop 178x18+950+120 +repage "$2"
+}
+# Settled pictures of the height field until it looks otherwise than in
+# the picture given: the panel has drawn what the last events did to it.
+field_changes_from() {  # field_changes_from FIELD_PICTURE
+  for _ in $(seq 600); do
+    settled_shot "$work/now.png" || return 1
+    field_shot "$work/now.png" "$work/field_now.png"
+    [ "$(changed "$1" "$work/field_now.png")" -gt 20 ] && cp "$work/field_now.png" "$work/field_seen.png" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Ctrl+click into the height field, which turns it into a text field. Each
+# step waits for the panel to show it: the pointer over the field, then the
+# field taken, and only then are the button and Control let go, so that the
+# panel surely saw Control down with the press, however slow it is.
+type_into_height() {
+  xdotool mousemove --window "$window" 300 700
+  sleep 0.2
+  settled_shot "$work/away.png" || return 1
+  field_shot "$work/away.png" "$work/field_away.png"
+  xdotool mousemove --window "$window" $height_field
+  field_changes_from "$work/field_away.png" || return 1
+  cp "$work/field_seen.png" "$work/field_hovered.png"
+  xdotool keydown ctrl mousedown 1
+  local taken=1
+  field_changes_from "$work/field_hovered.png" && taken=0
+  xdotool mouseup 1 keyup ctrl
+  return $taken
+}
+lines_since() {  # lines_since N: the console's lines after its first N
+  tail -n +"$(($1 + 1))" "$work/console"
+}
+
+# A value typed into a field is built once, on Enter: never half typed.
+# (ImGui 1.86 reads special keys as held at each frame, so Return is held
+# until its line is there.)
 lines_before=$(wc -l <"$work/console")
-xdotool mousemove --window "$window" 1027 105
-sleep 0.2 # the panel sees the cursor arrive before the click
-xdotool click --repeat 2 --delay 80 1
-xdotool type --window "$window" --delay 100 7
-check "typing 7 into the height prints h = 7" wait_for_line "h = 7"
-check "and rebuilds: the title shows the height" bash -c "xdotool getwindowname $window | grep -q 'height 7 cm'"
-xdotool type --window "$window" 1
-check "typing 1 into the field goes to the field" wait_for_line "h = 71"
-typed=$(tail -n +"$((lines_before + 1))" "$work/console")
-check "and does not change r1" bash -c "! grep -q '^r1 = ' <<<\"$typed\" && xdotool getwindowname $window | grep -q '18.8496 cm'"
-# A click into the scene ends the typing. (ImGui 1.86 reads keys as held
-# at each frame, so xdotool's instant Return could pass unseen; clicks it
-# remembers.)
+check "Ctrl+click types into the height" type_into_height
+xdotool type --window "$window" --delay 100 0.5
+xdotool keydown Return
+check "typing 0.5 and Enter prints h = 0.5" wait_for_line "h = 0.5"
+xdotool keyup Return
+typed=$(lines_since "$lines_before")
+check "and nothing before it: no h = 0, no error ($(echo $typed))" test "$typed" = "h = 0.5"
+check "and rebuilds: the title shows the height" bash -c "xdotool getwindowname $window | grep -q 'height 0.5 cm'"
+
+# A value typed is built when the field is left, and its digits go to the
+# field, not to the keys.
+lines_before=$(wc -l <"$work/console")
+check "Ctrl+click types into the height again" type_into_height
+xdotool type --window "$window" --delay 100 71
+# A click into the scene leaves the field. (Clicks ImGui remembers.)
 xdotool mousemove --window "$window" 300 700
 sleep 0.2
 xdotool click 1
+check "leaving the field prints h = 71" wait_for_line "h = 71"
+typed=$(lines_since "$lines_before")
+check "and the 1 typed did not change r1 ($(echo $typed))" test "$typed" = "h = 71"
 panel_lets_go() {
   local n
   n=$(wc -l <"$work/console")
@@ -229,6 +282,58 @@ panel_lets_go() {
   return 1
 }
 check "after a click into the scene the keys work again" wait_until panel_lets_go
+
+# Undo and redo, from the keys: the resolution, then the typed height.
+xdotool key --window "$window" ctrl+z
+check "Ctrl+Z undoes the resolution" wait_for_line "Undo: Resolution: 100"
+xdotool key --window "$window" ctrl+z
+check "Ctrl+Z again the typed height" wait_for_line "Undo: h = 0.5"
+xdotool key --window "$window" ctrl+y
+check "Ctrl+Y redoes it" wait_for_line "Redo: h = 71"
+xdotool key --window "$window" ctrl+shift+z
+check "Ctrl+Shift+Z redoes the next" wait_for_line "Redo: Resolution: 110"
+xdotool key --window "$window" ctrl+z ctrl+z
+wait_for_line "Undo: h = 0.5"
+
+# Show the pages: the flat view holds the page as the file prints it.
+settled_shot "$work/wound_again.png"
+xdotool mousemove --window "$window" $pages_box
+sleep 0.2
+xdotool click 1
+check "Show the pages shows a page" shot_after_change "$work/wound_again.png" "$work/pages.png"
+page_box() {  # the grey outline of the page: its width and height in pixels
+  /usr/bin/convert "$work/pages.png" -crop "${free_width}x${window_height}+0+0" +repage -fuzz 2% -trim \
+    -format '%w %h' info:
+}
+read -r page_w page_h < <(page_box)
+check "the page is A4 upright ($page_w x $page_h)" \
+  test "$((page_h * 1000 / page_w))" -gt 1380 -a "$((page_h * 1000 / page_w))" -lt 1450
+xdotool click 1
+check "and hides it again" shot_after_change "$work/pages.png" "$work/no_pages.png"
+
+# The winding: coloured by turn, the scene takes more than one colour.
+hues() {  # hues PICTURE: colours of the scene, counted coarsely, that are not grey
+  /usr/bin/convert "$1" -crop "${free_width}x${window_height}+0+0" +repage -colorspace HSL -channel R \
+    -separate -depth 4 -format '%k' info:
+}
+hues_before=$(hues "$work/no_pages.png")
+xdotool mousemove --window "$window" $colours_combo
+sleep 0.2
+xdotool click 1
+# The list opens below the field: its item is clicked once it is seen.
+/usr/bin/convert "$work/no_pages.png" -crop 178x60+950+345 +repage "$work/list_closed.png"
+list_open() {
+  settled_shot "$work/list.png" && /usr/bin/convert "$work/list.png" -crop 178x60+950+345 +repage "$work/list_now.png" &&
+    [ "$(changed "$work/list_closed.png" "$work/list_now.png")" -gt 200 ]
+}
+check "the Colours list opens" wait_until list_open
+xdotool mousemove --window "$window" $by_turn_item
+sleep 0.2
+xdotool click 1
+check "colouring by turn changes the strip" shot_after_change "$work/no_pages.png" "$work/by_turn.png"
+hues_after=$(hues "$work/by_turn.png")
+check "into more hues ($hues_before before, $hues_after now)" test "$hues_after" -gt "$((hues_before + 2))"
+xdotool key --window "$window" q
 
 # R frames the flat layout in the part of the window the panel leaves free.
 settled_shot "$work/wound.png"
@@ -256,7 +361,20 @@ shaded_changed() {
 xdotool key --window "$window" F
 check "F changes the shading of the scene" wait_until shaded_changed
 
-xdotool key --window "$window" Escape
+# In a small window the panel folds up, leaving the scene the window.
+panel_grey() {  # panel_grey PICTURE: pixels of the panel's own grey below its title bar
+  /usr/bin/convert "$1" -crop +0+30 +repage -fill black +opaque 'srgb(240,240,240)' -fill white \
+    -opaque 'srgb(240,240,240)' -format '%[fx:round(mean*w*h)]' info:
+}
+grey_before=$(panel_grey "$work/flat_shaded.png")
+xdotool windowsize "$window" 560 420
+folded() {
+  settled_shot "$work/small.png" && [ "$(/usr/bin/identify -format '%w' "$work/small.png")" = 560 ] &&
+    [ "$(panel_grey "$work/small.png")" -lt 50 ]
+}
+check "below 600 pixels the panel folds up ($grey_before panel pixels before)" wait_until folded
+
+xdotool key Escape
 status=
 for _ in $(seq 600); do
   if ! kill -0 "$program_pid" 2>/dev/null; then

@@ -12,6 +12,7 @@
 #include "camera.h"
 #include "panel_fingerprint.h"
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
@@ -33,6 +34,18 @@ void remember_glfw_error(int, const char* description)
 void print_error_line(const std::string& text)
 {
   std::cout << "[ERROR] " << text << std::endl;
+}
+
+// Whether the current context draws on the CPU (Mesa's llvmpipe, softpipe
+// or swrast), as under Xvfb or on a machine without a GPU driver.
+bool software_rasterizer()
+{
+  const GLubyte* name = glGetString(GL_RENDERER);
+  const std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (renderer.find(word) != std::string::npos)
+      return true;
+  return false;
 }
 
 } // namespace
@@ -116,6 +129,8 @@ bool Viewer::launch(bool resizable, bool fullscreen)
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_RESIZABLE, resizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SAMPLES, 4);
+  // Shown only once its context is known to draw well enough (see below).
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWmonitor* monitor = nullptr;
   int width = 1280, height = 800;
   if (fullscreen) {
@@ -132,6 +147,20 @@ bool Viewer::launch(bool resizable, bool fullscreen)
     return false;
   }
   glfwMakeContextCurrent(window_);
+  if (epoxy_gl_version() >= 32 && software_rasterizer()) {
+    // A software rasterizer runs every fragment once per sample: four
+    // samples make a frame of a long strip some eight times slower (0.28 s
+    // against 35 ms at 200,000 faces under llvmpipe), so it draws without.
+    glfwDestroyWindow(window_);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    window_ = glfwCreateWindow(width, height, title_.c_str(), monitor, nullptr);
+    if (!window_) {
+      print_error_line("Cannot create an OpenGL 3.2 core-profile context: " + last_glfw_error);
+      glfwTerminate();
+      return false;
+    }
+    glfwMakeContextCurrent(window_);
+  }
   if (epoxy_gl_version() < 32) {
     print_error_line("Cannot create an OpenGL 3.2 core-profile context: the driver offers only OpenGL " +
                      std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
@@ -146,6 +175,7 @@ bool Viewer::launch(bool resizable, bool fullscreen)
     return false;
   }
 
+  glfwShowWindow(window_);
   glfwSwapInterval(1);
   glfwSetWindowUserPointer(window_, this);
   glfwSetKeyCallback(window_, GlfwEvents::key);
@@ -208,10 +238,11 @@ bool Viewer::next_frame()
   const std::uint64_t panel = panel_open_ ? lay_out_panel() : 0;
   const bool scene_changed = !background_only && buffers_to_fill(data, gl_->held) != ViewerData::DIRTY_NONE;
   const bool requested = redraw_requested_.exchange(false);
-  if (shown_any_ && !requested && !core.is_animating && !scene_changed && panel == shown_panel_ &&
-      background_only == shown_background_only_ && same_picture(core, shown_core_))
+  const bool same_scene = shown_any_ && !scene_changed && background_only == shown_background_only_ &&
+                          same_picture(core, shown_core_);
+  if (same_scene && !requested && !core.is_animating && panel == shown_panel_)
     return false;
-  draw_frame(background_only);
+  draw_frame(background_only, same_scene);
   glfwSwapBuffers(window_);
   ++frames_drawn_;
   shown_any_ = true;
@@ -285,11 +316,26 @@ bool Viewer::panel_input_pending() const
   return false;
 }
 
+namespace {
+
+// ImGui hides a window for the one frame in which it first measures its
+// content (a popup, a combo's list): the pass after it looks otherwise.
+bool panel_window_appearing()
+{
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (window->Active && (window->HiddenFramesCannotSkipItems > 0 || window->HiddenFramesCanSkipItems > 0))
+      return true;
+  return false;
+}
+
+} // namespace
+
 std::uint64_t Viewer::lay_out_panel()
 {
   std::uint64_t last = panel_pass();
-  // A layout like the one shown is settled already: that one was.
-  if (shown_any_ && last == shown_panel_ && !panel_input_pending())
+  // A layout like the one shown is settled already: that one was, unless a
+  // window opened in it, which the next pass shows.
+  if (shown_any_ && last == shown_panel_ && !panel_input_pending() && !panel_window_appearing())
     return last;
   for (int pass = 1; pass < max_panel_passes; ++pass) {
     const std::uint64_t next = panel_pass();
@@ -343,14 +389,20 @@ void Viewer::resize(int window_width, int window_height, int framebuffer_width, 
     callback_resize(*this, window_width, window_height, framebuffer_width, framebuffer_height);
 }
 
-void Viewer::draw_frame(bool background_only)
+void Viewer::draw_frame(bool background_only, bool same_scene)
 {
-  const Eigen::Vector4f& bg = core.background_color;
-  glClearColor(bg(0), bg(1), bg(2), bg(3));
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!background_only) {
-    upload_dirty_data(*gl_, data, core);
-    draw_scene(*gl_, core, pixel_ratio_);
+  // A frame for the panel alone, or for a window uncovered, copies the
+  // scene kept rather than drawing it again, where scenes are kept.
+  if (!same_scene || !show_kept_scene(*gl_)) {
+    begin_scene(*gl_, static_cast<int>(core.viewport(2)), static_cast<int>(core.viewport(3)));
+    const Eigen::Vector4f& bg = core.background_color;
+    glClearColor(bg(0), bg(1), bg(2), bg(3));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!background_only) {
+      upload_dirty_data(*gl_, data, core);
+      draw_scene(*gl_, core, pixel_ratio_);
+    }
+    end_scene(*gl_);
   }
   if (callback_post_draw)
     callback_post_draw(*this);

@@ -28,7 +28,11 @@ struct GlResources;
 // and lays the panel out to find that out, without drawing; after every
 // frame it looks once more, since a callback may react to what the last
 // frame showed. So a pointer moving over the scene without a button draws
-// nothing, and over the panel only when an item's highlight changes.
+// nothing, and over the panel only when an item's highlight changes. Where
+// the window's framebuffer has one sample a pixel (a software rasterizer,
+// which is then asked for no more), the scene drawn is kept, and a frame
+// in which only the panel changed, or the window was uncovered, copies it
+// back rather than drawing it again.
 class Viewer {
 public:
   ViewerData data;
@@ -143,7 +147,9 @@ private:
   // Runs callback_pre_draw and lays the panel out, then draws and shows a
   // frame if the picture changed. Returns whether it drew one.
   bool next_frame();
-  void draw_frame(bool background_only);
+  // Draws a frame: the scene, or where `same_scene` the one kept, then
+  // what callback_post_draw adds and the panel.
+  void draw_frame(bool background_only, bool same_scene);
   // Runs ImGui passes until two lay the panel out alike; returns the last
   // one's fingerprint (panel_fingerprint). The last pass is left rendered.
   std::uint64_t lay_out_panel();

@@ -453,6 +453,11 @@ bool create_gl_resources(GlResources& gl, std::string& error)
   gl.point_vbo = buffers[6];
   gl.line_vbo = buffers[7];
 
+  // One sample a pixel in the window's framebuffer: its scenes are kept.
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  gl.keeps_scene = samples <= 1;
+
   glGenVertexArrays(1, &gl.mesh_vao);
   glBindVertexArray(gl.mesh_vao);
   const GLuint mesh_vbos[] = {gl.position_vbo, gl.normal_vbo, gl.ambient_vbo, gl.diffuse_vbo,
@@ -485,8 +490,66 @@ bool create_gl_resources(GlResources& gl, std::string& error)
   return true;
 }
 
+void begin_scene(GlResources& gl, int width, int height)
+{
+  gl.scene_kept = false;
+  if (!gl.keeps_scene) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
+  if (!gl.scene_fbo || gl.scene_width != width || gl.scene_height != height) {
+    if (!gl.scene_fbo) {
+      glGenFramebuffers(1, &gl.scene_fbo);
+      glGenRenderbuffers(1, &gl.scene_colour);
+      glGenRenderbuffers(1, &gl.scene_depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.scene_colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.scene_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.scene_fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.scene_colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.scene_depth);
+    gl.scene_width = width;
+    gl.scene_height = height;
+    // A driver that cannot draw into it draws every scene the long way.
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      gl.keeps_scene = false;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.scene_fbo);
+}
+
+void end_scene(GlResources& gl)
+{
+  if (!gl.keeps_scene)
+    return;
+  gl.scene_kept = true;
+  show_kept_scene(gl);
+}
+
+bool show_kept_scene(GlResources& gl)
+{
+  if (!gl.keeps_scene || !gl.scene_kept)
+    return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.scene_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, gl.scene_width, gl.scene_height, 0, 0, gl.scene_width, gl.scene_height,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
 void destroy_gl_resources(GlResources& gl)
 {
+  if (gl.scene_fbo) {
+    glDeleteFramebuffers(1, &gl.scene_fbo);
+    const GLuint renderbuffers[] = {gl.scene_colour, gl.scene_depth};
+    glDeleteRenderbuffers(2, renderbuffers);
+  }
   const GLuint buffers[] = {gl.position_vbo, gl.normal_vbo, gl.ambient_vbo, gl.diffuse_vbo,
                             gl.specular_vbo, gl.uv_vbo,     gl.point_vbo,   gl.line_vbo};
   glDeleteBuffers(8, buffers);

@@ -36,6 +36,13 @@ struct GlResources {
   bool has_uv = false;      // uv_vbo holds a coordinate pair per corner
   bool has_texture = false; // texture holds a picture
   HeldBuffers held;
+  // The scene as last drawn, kept where the window's framebuffer has one
+  // sample a pixel (a software rasterizer, where a scene is dear), so that
+  // a frame in which only the panel changed copies it back.
+  bool keeps_scene = false;
+  GLuint scene_fbo = 0, scene_colour = 0, scene_depth = 0;
+  int scene_width = 0, scene_height = 0;
+  bool scene_kept = false; // scene_fbo holds the last scene drawn
 };
 
 // Output: gl filled with compiled programs, vertex arrays and empty buffers.
@@ -51,6 +58,19 @@ void destroy_gl_resources(GlResources& gl);
 // go through a small staging slice, so an upload never holds a second full
 // copy of the mesh on the CPU.
 void upload_dirty_data(GlResources& gl, ViewerData& data, const ViewerCore& core);
+
+// Binds the framebuffer the scene is drawn into: where gl.keeps_scene, its
+// own of width x height pixels (made anew when the size changed), else the
+// window's. Its content is the caller's to clear.
+void begin_scene(GlResources& gl, int width, int height);
+
+// Ends the scene begun: where it is kept, copies it to the window's
+// framebuffer, which is bound again, and records it as kept.
+void end_scene(GlResources& gl);
+
+// Where gl.scene_kept, copies the scene kept to the window's framebuffer,
+// which is bound; returns false, doing nothing, otherwise.
+bool show_kept_scene(GlResources& gl);
 
 // Draws mesh faces, wireframe, overlay lines and overlay points into the bound framebuffer,
 // which the caller has cleared. pixel_ratio scales the point size for HiDPI.

@@ -726,6 +726,16 @@ bool run_window(const std::string& mode, int faces, long long& peak_at_first_fra
   return launched;
 }
 
+// Windows come and go while the driver looks through them (the viewer
+// makes one and replaces it when it finds a software rasterizer): a
+// window gone between listing and asking is no error, where Xlib's own
+// handler would end the run. Set before any thread, so that GLFW, which
+// sets its own handler about some calls, puts this one back.
+int ignore_x_error(Display*, XErrorEvent*)
+{
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -735,6 +745,7 @@ int main(int argc, char** argv)
     std::cerr << "Usage: viewer_window_test events|panel|texture|memory FACES" << std::endl;
     return 2;
   }
+  XSetErrorHandler(ignore_x_error);
   long long peak = 0;
   if (mode != "memory") {
     check("the viewer ran and closed", run_window(mode, 0, peak));

@@ -1,0 +1,77 @@
+// The facts and pages of a design made on a thread of their own, so that
+// a key never waits for them: the window asks, goes on, and takes the
+// answer once it is there. The strip is shared read-only; an answer for a
+// design the window has left is the window's to drop.
+#ifndef PELVANOR_FACTS_WORKER_H
+#define PELVANOR_FACTS_WORKER_H
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Design.h"
+#include "Facts.h"
+#include "Strip.h"
+#include "texture_image.h"
+
+struct FactsRequest {
+  Design design;
+  std::shared_ptr<const Strip> strip;       // built from `design`, never changed while shared
+  std::shared_ptr<const DesignFacts> facts; // of `design` already: then only the picture is made
+  int page = -1;                            // the printed page to draw (from 0), -1 for none
+  bool keep_pages = false;                  // the answer's facts keep their sheets' pages
+};
+
+struct FactsAnswer {
+  Design design;
+  std::shared_ptr<const DesignFacts> facts;
+  int page = -1;                                         // the page drawn, -1 for none
+  std::shared_ptr<const meshview::TextureImage> picture; // at PagePictureScale; null without a page
+};
+
+// Inputs: `request`. Output: its answer: the facts (made, or the request's
+// own) and the picture of its page when it asks for one that is printed;
+// the facts made let their pages go unless the request keeps them.
+FactsAnswer AnswerFacts(const FactsRequest& request);
+
+// One thread that answers the latest request. Not copyable; the thread
+// starts with the first request and is joined when the worker goes.
+class FactsWorker {
+public:
+  FactsWorker() = default;
+  ~FactsWorker();
+  FactsWorker(const FactsWorker&) = delete;
+  FactsWorker& operator=(const FactsWorker&) = delete;
+
+  // Called on the worker's thread after each answer, to wake whoever
+  // takes it; set it before the first request.
+  void SetReady(std::function<void()> ready);
+
+  // Asks for `request`, in place of any request not yet begun.
+  void Ask(FactsRequest request);
+
+  // Output: the latest answer since the last Take, if there is one.
+  bool Take(FactsAnswer& answer);
+
+  // Whether a request waits or is being answered.
+  bool Busy() const;
+
+  // Waits until no request waits nor is being answered.
+  void Wait() const;
+
+private:
+  void Run();
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::function<void()> ready_;
+  std::unique_ptr<FactsRequest> waiting_;
+  std::unique_ptr<FactsAnswer> answered_;
+  bool working_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+#endif
