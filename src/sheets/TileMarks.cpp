@@ -246,14 +246,31 @@ void LabelTile(const std::vector<Eigen::Vector4d>& bands, TilePart& part)
   const Eigen::Vector2d middle = Centroid(cut);
   // Places nearest the middle first, outside the overlaps before inside them.
   const double step = std::max(1.0, std::sqrt((high - low).prod() / static_cast<double>(kMostLabelTries)));
-  std::vector<Eigen::Vector2d> places;
+  // Only the overlaps that reach this tile count, and each place is
+  // weighed once: a piece tiled onto thousands of pages has thousands of
+  // overlaps, which every comparison of a sort would otherwise go through.
+  std::vector<Eigen::Vector4d> near;
+  for (const Eigen::Vector4d& band : bands)
+    if (band(0) <= high.x() && band(2) >= low.x() && band(1) <= high.y() && band(3) >= low.y())
+      near.push_back(band);
+  struct Place {
+    bool in_band;
+    double distance;
+    Eigen::Vector2d at;
+  };
+  std::vector<Place> weighed;
   for (double y = low.y(); y <= high.y(); y += step)
-    for (double x = low.x(); x <= high.x(); x += step)
-      places.push_back(Eigen::Vector2d(x, y));
-  std::stable_sort(places.begin(), places.end(), [&](const Eigen::Vector2d& a, const Eigen::Vector2d& b) {
-    const bool band_a = InBand(a, bands), band_b = InBand(b, bands);
-    return band_a != band_b ? band_b : (a - middle).squaredNorm() < (b - middle).squaredNorm();
+    for (double x = low.x(); x <= high.x(); x += step) {
+      const Eigen::Vector2d at(x, y);
+      weighed.push_back(Place{InBand(at, near), (at - middle).squaredNorm(), at});
+    }
+  std::stable_sort(weighed.begin(), weighed.end(), [](const Place& a, const Place& b) {
+    return a.in_band != b.in_band ? b.in_band : a.distance < b.distance;
   });
+  std::vector<Eigen::Vector2d> places;
+  places.reserve(weighed.size());
+  for (const Place& place : weighed)
+    places.push_back(place.at);
   const double main = MainAngle(cut);
   for (double size : {4.25, 3.5, kPageTextSize})
     for (double angle : {0.0, main, 90.0}) {
