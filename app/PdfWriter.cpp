@@ -190,15 +190,38 @@ bool WritePostScriptSheets(const Sheets& sheets, const ContentSink& put, std::st
   return drawn && !stream.refused;
 }
 
+bool WritePdfSheets(const Sheets& sheets, std::string& content, std::string& error,
+                    const TemplatePicture* picture)
+{
+  return WriteToString(
+      [&](const ContentSink& put, std::string& e) { return WritePdfSheets(sheets, put, e, picture); },
+      content, error);
+}
+
+bool WritePostScriptSheets(const Sheets& sheets, std::string& content, std::string& error,
+                           const TemplatePicture* picture)
+{
+  return WriteToString(
+      [&](const ContentSink& put, std::string& e) { return WritePostScriptSheets(sheets, put, e, picture); },
+      content, error);
+}
+
+bool WritePdfSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
+{
+  return WritePdfSheets(sheets, put, error, nullptr);
+}
+
+bool WritePostScriptSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
+{
+  return WritePostScriptSheets(sheets, put, error, nullptr);
+}
+
 bool WritePdfSheets(const Sheets& sheets, std::string& content, std::string& error)
 {
-  return WriteToString([&](const ContentSink& put, std::string& e) { return WritePdfSheets(sheets, put, e); },
-                       content, error);
+  return WritePdfSheets(sheets, content, error, nullptr);
 }
 
 bool WritePostScriptSheets(const Sheets& sheets, std::string& content, std::string& error)
 {
-  return WriteToString(
-      [&](const ContentSink& put, std::string& e) { return WritePostScriptSheets(sheets, put, e); }, content,
-      error);
+  return WritePostScriptSheets(sheets, content, error, nullptr);
 }

@@ -291,8 +291,18 @@ bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put, const Template
   return put(out.data(), out.size());
 }
 
-void WriteSvgSheets(const Sheets& sheets, std::string& content)
+void WriteSvgSheets(const Sheets& sheets, std::string& content, const TemplatePicture* picture)
 {
   content.clear();
-  WriteSvgSheets(sheets, StringSink(content));
+  WriteSvgSheets(sheets, StringSink(content), picture);
+}
+
+bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put)
+{
+  return WriteSvgSheets(sheets, put, nullptr);
+}
+
+void WriteSvgSheets(const Sheets& sheets, std::string& content)
+{
+  WriteSvgSheets(sheets, content, nullptr);
 }

@@ -21,9 +21,13 @@
 // per piece (and region of a tile) clipped to its outline grown by the
 // bleed, each carrying `data-piece="K"`. Returns false when `put` refused a
 // part.
-bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put, const TemplatePicture* picture = nullptr);
+bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put, const TemplatePicture* picture);
 
 // The same whole, into `content`, replaced.
+void WriteSvgSheets(const Sheets& sheets, std::string& content, const TemplatePicture* picture);
+
+// The same without a picture.
+bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put);
 void WriteSvgSheets(const Sheets& sheets, std::string& content);
 
 #endif

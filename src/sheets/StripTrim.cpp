@@ -222,9 +222,10 @@ void PageStripUv(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std
   // The rims are in mm with v turned down.
   const auto put = [&](const Eigen::MatrixX2d& rim, const std::vector<int>& rows) {
     for (size_t j = 0; j < rows.size(); ++j)
-      if (rows[j] >= 0)
-        page_uv.row(rows[j]) << rim(static_cast<Eigen::Index>(j), 0) / 10,
-            -rim(static_cast<Eigen::Index>(j), 1) / 10;
+      if (rows[j] >= 0) {
+        page_uv(rows[j], 0) = rim(static_cast<Eigen::Index>(j), 0) / 10;
+        page_uv(rows[j], 1) = -rim(static_cast<Eigen::Index>(j), 1) / 10;
+      }
   };
   put(rims.lower, rims.lower_rows);
   put(rims.upper, rims.upper_rows);
