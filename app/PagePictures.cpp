@@ -36,7 +36,7 @@ void RenderRegion(const TemplatePicture& picture, const SheetPiece& piece, const
 
 } // namespace
 
-PictureProblem LoadTemplatePicture(const Design& design, const Strip& strip, const Sheets& sheets,
+PictureProblem LoadTemplatePicture(const Design& design, const Strip& strip, const Sheets* sheets,
                                    TemplatePicture& out)
 {
   const StripShape& shape = design.strip;
@@ -47,10 +47,11 @@ PictureProblem LoadTemplatePicture(const Design& design, const Strip& strip, con
       MakeConePicture(shape, design.image_fit, out.picture.source_width, out.picture.source_height);
   // The pieces were cut from the strip as the pages lay it flat.
   Eigen::MatrixXd page_uv;
-  PageStripUv(strip.V, strip.Vuv, strip.outline, shape.h, StripGap(shape.h, shape.gap), page_uv);
-  MakeFlatPicture(shape, cone, strip.V, strip.F, page_uv, out.flat);
+  if (sheets)
+    PageStripUv(strip.V, strip.Vuv, strip.outline, shape.h, StripGap(shape.h, shape.gap), page_uv);
+  MakeFlatPicture(shape, cone, strip.V, strip.F, sheets ? page_uv : strip.Vuv, out.flat);
   out.dots_per_mm = PictureDotsPerMm(shape, cone, out.picture.width, out.picture.height, kPictureDotsPerMm);
-  out.spans = sheets.spans;
+  out.spans = sheets ? sheets->spans : std::vector<Eigen::Vector2i>();
   return PictureProblem();
 }
 

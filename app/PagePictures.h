@@ -38,9 +38,10 @@ struct PageImage {
 constexpr int kPageImageQuality = 90;
 
 // Loads the design's picture for the template of `strip` (built from
-// `design`) and `sheets` (made from both), into `out`. Returns the problem
-// that makes the picture unusable, or none.
-PictureProblem LoadTemplatePicture(const Design& design, const Strip& strip, const Sheets& sheets,
+// `design`) and `sheets` (made from both), into `out`; without `sheets`,
+// for the strip as the builder laid it flat (the one-page cutout), with no
+// spans. Returns the problem that makes the picture unusable, or none.
+PictureProblem LoadTemplatePicture(const Design& design, const Strip& strip, const Sheets* sheets,
                                    TemplatePicture& out);
 
 // The images of `page`'s pieces in their order, into `images`, replaced

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Cutout.h"
+#include "CutoutPicture.h"
 #include "DxfWriter.h"
 #include "MakeSheets.h"
 #include "Options.h"
@@ -205,7 +206,17 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
   const std::string& path = design.path;
   const TemplateFormat format = FormatOf(design);
   if (format == TemplateFormat::kOnePage) {
-    const CutoutOutcome outcome = WritePostScriptCutout(path, strip.Vuv, strip.outline, lines);
+    // The picture, when there is one, goes under the strip's lines.
+    std::string under;
+    if (!design.image.empty() && !strip.outline.empty() && CutoutProblem(strip.Vuv).empty()) {
+      TemplatePicture picture;
+      if (const PictureProblem problem = LoadTemplatePicture(design, strip, nullptr, picture)) {
+        lines.push_back(PictureProblemLine(problem));
+        return lines;
+      }
+      under = CutoutPicturePostScript(strip.Vuv, strip.outline, picture);
+    }
+    const CutoutOutcome outcome = WritePostScriptCutout(path, strip.Vuv, strip.outline, lines, under);
     written = outcome == CutoutOutcome::kWritten;
     if (outcome == CutoutOutcome::kDoesNotFit)
       lines.push_back(WayOutLine(design, strip)); // the way out: the same strip on pages
@@ -229,7 +240,7 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
   TemplatePicture loaded;
   const TemplatePicture* picture = nullptr;
   if (!design.image.empty() && format != TemplateFormat::kDxf) {
-    if (const PictureProblem problem = LoadTemplatePicture(design, strip, sheets, loaded)) {
+    if (const PictureProblem problem = LoadTemplatePicture(design, strip, &sheets, loaded)) {
       lines.push_back(PictureProblemLine(problem));
       return lines;
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Cutout.h"
 #include "PagePictures.h"
 #include "PdfWriter.h"
 #include "PolygonClipping.h"
@@ -171,7 +172,7 @@ struct Template {
   TemplatePicture picture;
 };
 
-class PagePicture : public TempFolderTest {
+class PagePicture : public Program {
 protected:
   // The template of `args` (the five arguments and options) with the
   // blocks picture, into `t`.
@@ -189,17 +190,18 @@ protected:
     t.strip = MakeStrip(t.design);
     MakeDesignSheets(t.design, t.strip, t.sheets);
     ASSERT_FALSE(t.sheets.pages.empty());
-    const PictureProblem problem = LoadTemplatePicture(t.design, t.strip, t.sheets, t.picture);
+    const PictureProblem problem = LoadTemplatePicture(t.design, t.strip, &t.sheets, t.picture);
     ASSERT_FALSE(problem) << PictureProblemLine(problem);
   }
 
-  // Renders `file` page by page at `dots` pixels per mm.
-  std::vector<Render> Rendered(const std::string& file, size_t pages, double dots)
+  // Renders `file` page by page at `dots` pixels per mm, with Ghostscript's
+  // options `more`.
+  std::vector<Render> Rendered(const std::string& file, size_t pages, double dots,
+                               const std::string& more = "")
   {
-    const std::string command = std::string(GHOSTSCRIPT) +
-                                " -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=ppmraw -r" +
-                                std::to_string(dots * 25.4) + " -sOutputFile='" + Path("page-%d.ppm") +
-                                "' '" + Path(file) + "' 2>/dev/null </dev/null";
+    const std::string command = std::string(GHOSTSCRIPT) + " -q -dBATCH -dNOPAUSE -dSAFER " + more +
+                                " -sDEVICE=ppmraw -r" + std::to_string(dots * 25.4) + " -sOutputFile='" +
+                                Path("page-%d.ppm") + "' '" + Path(file) + "' 2>/dev/null </dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<Render> renders;
     for (size_t p = 1; p <= pages; ++p)
@@ -300,6 +302,35 @@ TEST_F(PagePicture, TiledPiecesWithGlueFlapsPrintItOnEveryTile)
 {
   ExpectPrintedPicture(
       {"40", "30", "12", "20", "c.pdf", "-paper=100x120", "-margin=3", "-glue=5", "-image-fit=tile"});
+}
+
+TEST_F(PagePicture, TheOnePageCutoutPrintsItOnTheWholeStrip)
+{
+  WriteFile(Path("blocks.png"), BlocksPng());
+  const Outcome run = Start({"10", "8", "4", "45", "c.ps", "-image=blocks.png", "-noviewer"});
+  ASSERT_TRUE(run.lines.empty()) << run.lines[0];
+  // The cutout as one piece on a page: the whole strip, which the cutout
+  // puts 5 points from the page's lower left corner, about a point to the
+  // mm (0.05 % off across, a tenth of a mm over its width).
+  Template t;
+  Make({"10", "8", "4", "45", "c.ps"}, t);
+  ASSERT_FALSE(LoadTemplatePicture(t.design, t.strip, nullptr, t.picture));
+  t.picture.spans = {Eigen::Vector2i(0, static_cast<int>(t.strip.F.rows() / 2))};
+  Eigen::Vector2d origin, scale;
+  CutoutFrame(t.strip.Vuv, origin, scale);
+  const double mm = 25.4 / 72;
+  SheetPiece strip;
+  strip.number = 1;
+  strip.placement.shift = Eigen::Vector2d(origin.x() * mm, (842 - origin.y()) * mm);
+  StripRims rims;
+  ReadStripRims(t.strip.Vuv, t.strip.outline, rims);
+  Eigen::MatrixX2d polygon;
+  StripPolygon(rims, 0, static_cast<int>(rims.lower.rows()) - 1, polygon);
+  strip.print.emplace_back();
+  MoveRigid(polygon, strip.placement, strip.print.back());
+  t.sheets.pages.assign(1, SheetPage());
+  t.sheets.pages[0].pieces = {strip};
+  ExpectThePicture(t, Rendered("c.ps", 1, 4, "-sPAPERSIZE=a4 -dFIXEDMEDIA"), "cutout");
 }
 
 // SVG, read back with expat: the elements by their path from the root.
