@@ -301,8 +301,9 @@ BENCHMARK(BM_PictureTemplateThreaded)->Unit(benchmark::kMillisecond)->Iterations
 Design PictureDesign(const Template& t, const std::string& file)
 {
   const std::string image = "-image=" + t.picture_path;
-  const char* argv[] = {"pelvanor", "200", "150", "20", "20", file.c_str(), image.c_str()};
-  return ReadCommandLine(7, argv).design;
+  // PostScript on pages, as the other formats are.
+  const char* argv[] = {"pelvanor", "200", "150", "20", "20", file.c_str(), image.c_str(), "-pieces"};
+  return ReadCommandLine(8, argv).design;
 }
 
 void BM_WrittenTemplate(benchmark::State& state, const char* extension)
@@ -325,7 +326,8 @@ void BM_WrittenTemplate(benchmark::State& state, const char* extension)
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!written) {
       state.SkipWithError(lines.empty() ? "not written" : lines[0].c_str());
-      break;
+      least_seconds.erase(std::string("written ") + extension);
+      return;
     }
     FILE* f = std::fopen(file.c_str(), "rb");
     std::fseek(f, 0, SEEK_END);
