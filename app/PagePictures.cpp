@@ -30,8 +30,9 @@ void RenderRegion(const TemplatePicture& picture, const SheetPiece& piece, const
   image.pixel_size = raster.pixel_size;
   image.clip = raster.bleed;
   image.jpeg.clear();
-  if (raster.width > 0 && raster.height > 0)
-    EncodeJpeg(raster.width, raster.height, raster.rgba, kPageImageQuality, image.jpeg);
+  if (raster.width > 0 && raster.height > 0 &&
+      EncodeJpeg(raster.width, raster.height, raster.rgba, kPageImageQuality, image.jpeg))
+    image.rgba = std::move(raster.rgba);
 }
 
 } // namespace

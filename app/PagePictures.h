@@ -31,6 +31,9 @@ struct PageImage {
   double pixel_size = 0;
   std::vector<std::uint8_t> jpeg;
   std::vector<Eigen::MatrixX2d> clip;
+  // The same pixels as RGBA8, top row first, alpha not premultiplied: what
+  // a writer draws where it cannot embed the JPEG as it is.
+  std::vector<std::uint8_t> rgba;
 };
 
 // JPEG quality of the pages' pictures: no blocks show at 300 dpi, and the
