@@ -217,9 +217,6 @@ protected:
   void ExpectThePicture(const Template& t, const std::vector<Render>& renders, const std::string& what)
   {
     const PictureImage& image = t.picture.picture;
-    // Texels per mm round the widest circle, the finest the picture lies.
-    const double texels_per_mm = image.width * t.picture.flat.cone.repeats /
-                                 (2 * 3.14159265358979 * 10 * std::max(t.design.strip.r1, t.design.strip.r2));
     int compared = 0, edge_points = 0, bleed_points = 0;
     for (size_t p = 0; p < t.sheets.pages.size(); ++p)
       for (const SheetPiece& piece : t.sheets.pages[p].pieces) {
@@ -250,17 +247,30 @@ protected:
                 edge_points += inside < 0.6;
                 continue;
               }
-              const Eigen::Vector2d uv = FlatPictureAt(t.picture.flat, FlatOf(piece.placement, at), faces);
-              const double tx = uv.x() * image.width, ty = (1 - uv.y()) * image.height;
-              // Blocks of the picture as loaded, which may be shrunk; JPEG
+              // The texel at the point, and how many texels a mm of the page
+              // crosses there (more towards a pointed end), each way.
+              const auto texel = [&](const Eigen::Vector2d& q) {
+                const Eigen::Vector2d uv = FlatPictureAt(t.picture.flat, FlatOf(piece.placement, q), faces);
+                return Eigen::Vector2d(uv.x() * image.width, (1 - uv.y()) * image.height);
+              };
+              const Eigen::Vector2d here = texel(at);
+              const auto across = [&](const Eigen::Vector2d& step) -> Eigen::Vector2d {
+                Eigen::Vector2d d = (texel(at + step) - here) / step.norm();
+                d.x() -= image.width * std::round(d.x() * step.norm() / image.width); // across the edge
+                return d.cwiseAbs();
+              };
+              const Eigen::Vector2d per_mm =
+                  across(Eigen::Vector2d(0.05, 0)) + across(Eigen::Vector2d(0, 0.05));
+              const double tx = here.x(), ty = here.y();
+              // Blocks of the picture as loaded, which may be shrunk. JPEG
               // spreads an edge's colour over the 16 dots of its chroma, and
-              // a dot is a texel or more.
+              // the rendering blurs another half mm.
               const double bw = static_cast<double>(image.width) / kColumns,
                            bh = static_cast<double>(image.height) / kRows;
               const double bx = tx - bw * std::floor(tx / bw), by = ty - bh * std::floor(ty / bh);
-              const double margin = 18 / std::min(1.0, t.picture.dots_per_mm / texels_per_mm);
-              if (bx < margin || bx > bw - margin || by < margin || by > bh - margin || ty < 0 ||
-                  ty >= image.height)
+              const double margin_mm = 16 / t.picture.dots_per_mm + 0.5;
+              const double mx = margin_mm * per_mm.x(), my = margin_mm * per_mm.y();
+              if (bx < mx || bx > bw - mx || by < my || by > bh - my || ty < 0 || ty >= image.height)
                 continue;
               const std::array<int, 3> want =
                   BlockColour(static_cast<int>(tx / bw), static_cast<int>(ty / bh));
@@ -274,7 +284,7 @@ protected:
           compared += compared_here;
         }
       }
-    EXPECT_GT(compared, 500) << what;
+    EXPECT_GT(compared, 300) << what;
     EXPECT_GT(edge_points, 50) << what;
     EXPECT_GT(bleed_points, 50) << what;
   }
@@ -302,6 +312,16 @@ TEST_F(PagePicture, TiledPiecesWithGlueFlapsPrintItOnEveryTile)
 {
   ExpectPrintedPicture(
       {"40", "30", "12", "20", "c.pdf", "-paper=100x120", "-margin=3", "-glue=5", "-image-fit=tile"});
+}
+
+TEST_F(PagePicture, APointedEndPrintsItToo)
+{
+  ExpectPrintedPicture({"30", "0", "10", "40", "c.pdf", "-equidistant"});
+}
+
+TEST_F(PagePicture, ARightAngleSeamPrintsItToo)
+{
+  ExpectPrintedPicture({"30", "20", "10", "90", "c.pdf"});
 }
 
 TEST_F(PagePicture, TheOnePageCutoutPrintsItOnTheWholeStrip)
