@@ -520,6 +520,12 @@ TEST_F(PictureProgram, ABadPictureGetsOneErrorLineAndTheEarlierFileKeepsItsBytes
       EXPECT_EQ(run.lines[0], c.line) << file;
       EXPECT_EQ(Read(file), old) << file << " " << c.file;
     }
+  // The one-page cutout reads it before it writes too.
+  Write("one.ps", "the earlier cutout\n");
+  const Outcome run = Start({"10", "8", "4", "45", "one.ps", "-image=cut.png", "-noviewer"});
+  ASSERT_EQ(run.lines.size(), 1u);
+  EXPECT_EQ(run.lines[0], cases[3].line);
+  EXPECT_EQ(Read("one.ps"), "the earlier cutout\n");
 }
 
 TEST_F(PictureProgram, ADxfSaysItHoldsCutLinesOnlyAndABadFitIsRefused)
