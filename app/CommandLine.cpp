@@ -64,6 +64,10 @@ void AddOptions(ConsoleLines& lines)
   lines.push_back("  -gap=MM        gap between turns, default a hundredth of the height");
   lines.push_back("  -nooverview    no overview of the pieces on the pages");
   lines.push_back("  -maxpages=N    a template may take up to N pages (default 1000, at most 100000)");
+  lines.push_back(
+      "  -image=FILE    a PNG or JPEG picture printed on every piece, wound whole round the cone");
+  lines.push_back(
+      "  -image-fit=FIT stretch (default): the picture once round; tile: repeated at its own shape");
   lines.push_back("  -noviewer      write the file and end, without the window");
   lines.push_back(
       "An outputfile ending in .pdf, .svg or .dxf is written in that format, any other as PostScript.");

@@ -61,8 +61,16 @@ void WriteCutoutPage(std::ostream& out, const Eigen::MatrixXd& Vuv, const std::v
       << "showpage\n";
 }
 
+void CutoutFrame(const Eigen::MatrixXd& Vuv, Eigen::Vector2d& origin, Eigen::Vector2d& scale)
+{
+  scale = Eigen::Vector2d(ScaleX(), ScaleY());
+  origin =
+      Eigen::Vector2d(margin - Vuv.col(0).minCoeff() * scale.x(), margin - Vuv.col(1).minCoeff() * scale.y());
+}
+
 CutoutOutcome WritePostScriptCutout(const std::string& outputfile, const Eigen::MatrixXd& Vuv,
-                                    const std::vector<int>& outline, ConsoleLines& lines)
+                                    const std::vector<int>& outline, ConsoleLines& lines,
+                                    const std::string& under)
 {
   if (Vuv.rows() == 0)
     return CutoutOutcome::kNoStrip; // the builder has already said why there is no strip
@@ -73,6 +81,7 @@ CutoutOutcome WritePostScriptCutout(const std::string& outputfile, const Eigen::
     return Vuv.leftCols(2).allFinite() ? CutoutOutcome::kDoesNotFit : CutoutOutcome::kNotWritten;
   }
   std::ostringstream page;
+  page << under;
   WriteCutoutPage(page, Vuv, outline);
   std::string error;
   if (!ReplaceFile(outputfile, page.str(), error)) {

@@ -194,6 +194,22 @@ bool ReadOption(const std::string& arg, Design& design, bool& noviewer, std::str
                    ", such as -maxpages=5000");
     return true;
   }
+  if (name == "-image") {
+    if (!has_value || value.empty())
+      error = arg + ": give the picture's file, such as -image=picture.jpg";
+    else
+      design.image = value;
+    return true;
+  }
+  if (name == "-image-fit") {
+    if (value == "stretch")
+      design.image_fit = PictureFit::kStretch;
+    else if (value == "tile")
+      design.image_fit = PictureFit::kTile;
+    else
+      error = arg + ": the picture's fit must be stretch or tile, such as -image-fit=tile";
+    return true;
+  }
   if (name == "-gap") {
     double mm = 0;
     if (length("the gap between turns", mm))

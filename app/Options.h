@@ -1,6 +1,7 @@
 // The options that follow the five arguments: the paper and margin of the
 // template's pages, glue flaps, the gap between turns, pages for PostScript,
-// the most pages a template may take and a run without the window.
+// the most pages a template may take, the picture on the cone and a run
+// without the window.
 #ifndef PELVANOR_OPTIONS_H
 #define PELVANOR_OPTIONS_H
 

@@ -6,9 +6,12 @@
 #include <cassert>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "PageDrawing.h"
 #include "PdfPrintScaling.h"
@@ -41,14 +44,72 @@ cairo_status_t Pass(void* closure, const unsigned char* data, unsigned int lengt
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Frees the JPEG bytes cairo was lent, once it is done with them.
+void FreeJpeg(void* bytes)
+{
+  delete static_cast<std::vector<std::uint8_t>*>(bytes);
+}
+
+// Draws `image` (page mm) onto `cr`, clipped to its outline: an opaque
+// image surface carrying the JPEG's own bytes, which cairo embeds as they
+// are rather than its pixels.
+void DrawPageImage(cairo_t* cr, PageImage& image)
+{
+  if (image.jpeg.empty())
+    return;
+  // The pixels, laid on white paper as the JPEG is, serve wherever cairo
+  // draws them itself; where it embeds the JPEG, that is what prints.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (data && image.rgba.size() == 4 * static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    for (int y = 0; y < image.height; ++y) {
+      std::uint32_t* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+      const std::uint8_t* p = &image.rgba[4 * static_cast<size_t>(y) * static_cast<size_t>(image.width)];
+      for (int x = 0; x < image.width; ++x, p += 4) {
+        const unsigned a = p[3], white = 255 * (255 - a);
+        const auto on_white = [&](unsigned c) { return (c * a + white + 127) / 255; };
+        row[x] = on_white(p[0]) << 16 | on_white(p[1]) << 8 | on_white(p[2]);
+      }
+    }
+  cairo_surface_mark_dirty(surface);
+  image.rgba = std::vector<std::uint8_t>();
+  auto* bytes = new std::vector<std::uint8_t>(std::move(image.jpeg));
+  cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(), FreeJpeg, bytes);
+  cairo_save(cr);
+  for (const Eigen::MatrixX2d& clip : image.clip) {
+    cairo_move_to(cr, clip(0, 0), clip(0, 1));
+    for (Eigen::Index i = 1; i < clip.rows(); ++i)
+      cairo_line_to(cr, clip(i, 0), clip(i, 1));
+    cairo_close_path(cr);
+  }
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr);
+  cairo_translate(cr, image.top_left.x(), image.top_left.y());
+  cairo_scale(cr, image.pixel_size, image.pixel_size);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+}
+
 // Draws every page of `sheets` on `surface`, one page each, and finishes
-// it. Returns false with cairo's reason in `error` when cairo failed.
-bool DrawSheets(cairo_surface_t* surface, const Sheets& sheets, std::string& error)
+// it, each piece with its part of `picture` under its lines when there is
+// one. Returns false with cairo's reason in `error` when cairo failed.
+bool DrawSheets(cairo_surface_t* surface, const Sheets& sheets, const TemplatePicture* picture,
+                std::string& error)
 {
   cairo_t* cr = cairo_create(surface);
+  std::vector<PageImage> images;
   for (const SheetPage& page : sheets.pages) {
     cairo_save(cr);
     cairo_scale(cr, points_per_mm, points_per_mm);
+    if (picture) {
+      RenderPageImages(*picture, page, images);
+      for (PageImage& image : images)
+        DrawPageImage(cr, image);
+    }
     DrawSheetPage(cr, page);
     cairo_restore(cr);
     cairo_show_page(cr);
@@ -92,7 +153,8 @@ bool DrawWithinSizeLimit(const std::function<bool()>& draw, std::string& error)
 
 } // namespace
 
-bool WritePdfSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
+bool WritePdfSheets(const Sheets& sheets, const ContentSink& put, std::string& error,
+                    const TemplatePicture* picture)
 {
   assert(SheetsAreDrawable(sheets));
   PdfTail tail;
@@ -105,7 +167,7 @@ bool WritePdfSheets(const Sheets& sheets, const ContentSink& put, std::string& e
       [&] {
         cairo_surface_t* surface =
             cairo_pdf_surface_create_for_stream(Pass, &stream, PointsAcross(sheets), PointsDown(sheets));
-        return DrawSheets(surface, sheets, error);
+        return DrawSheets(surface, sheets, picture, error);
       },
       error);
   if (!drawn || stream.refused)
@@ -120,7 +182,8 @@ bool WritePdfSheets(const Sheets& sheets, const ContentSink& put, std::string& e
   return put(update.data(), update.size());
 }
 
-bool WritePostScriptSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
+bool WritePostScriptSheets(const Sheets& sheets, const ContentSink& put, std::string& error,
+                           const TemplatePicture* picture)
 {
   assert(SheetsAreDrawable(sheets));
   Stream stream;
@@ -137,21 +200,44 @@ bool WritePostScriptSheets(const Sheets& sheets, const ContentSink& put, std::st
         // Level 2 and no EPS: what every PostScript printer and spooler takes.
         cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_2);
         cairo_ps_surface_set_eps(surface, false);
-        return DrawSheets(surface, sheets, error);
+        return DrawSheets(surface, sheets, picture, error);
       },
       error);
   return drawn && !stream.refused;
 }
 
+bool WritePdfSheets(const Sheets& sheets, std::string& content, std::string& error,
+                    const TemplatePicture* picture)
+{
+  return WriteToString(
+      [&](const ContentSink& put, std::string& e) { return WritePdfSheets(sheets, put, e, picture); },
+      content, error);
+}
+
+bool WritePostScriptSheets(const Sheets& sheets, std::string& content, std::string& error,
+                           const TemplatePicture* picture)
+{
+  return WriteToString(
+      [&](const ContentSink& put, std::string& e) { return WritePostScriptSheets(sheets, put, e, picture); },
+      content, error);
+}
+
+bool WritePdfSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
+{
+  return WritePdfSheets(sheets, put, error, nullptr);
+}
+
+bool WritePostScriptSheets(const Sheets& sheets, const ContentSink& put, std::string& error)
+{
+  return WritePostScriptSheets(sheets, put, error, nullptr);
+}
+
 bool WritePdfSheets(const Sheets& sheets, std::string& content, std::string& error)
 {
-  return WriteToString([&](const ContentSink& put, std::string& e) { return WritePdfSheets(sheets, put, e); },
-                       content, error);
+  return WritePdfSheets(sheets, content, error, nullptr);
 }
 
 bool WritePostScriptSheets(const Sheets& sheets, std::string& content, std::string& error)
 {
-  return WriteToString(
-      [&](const ContentSink& put, std::string& e) { return WritePostScriptSheets(sheets, put, e); }, content,
-      error);
+  return WritePostScriptSheets(sheets, content, error, nullptr);
 }

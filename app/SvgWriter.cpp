@@ -3,7 +3,9 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "SheetStyle.h"
 
@@ -128,6 +130,51 @@ std::string TextStyle()
          Attribute("font-family", "sans-serif");
 }
 
+// `bytes` in base64, for a data: URI.
+std::string Base64(const std::vector<std::uint8_t>& bytes)
+{
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t left = bytes.size() - i;
+    const unsigned word = bytes[i] << 16 | (left > 1 ? bytes[i + 1] << 8 : 0) | (left > 2 ? bytes[i + 2] : 0);
+    out += digits[word >> 18 & 63];
+    out += digits[word >> 12 & 63];
+    out += left > 1 ? digits[word >> 6 & 63] : '=';
+    out += left > 2 ? digits[word & 63] : '=';
+  }
+  return out;
+}
+
+// The picture under everything: one image per region of a piece, each
+// clipped to its own outline grown by the bleed.
+void AddPrintLayer(const TemplatePicture& picture, const SheetPage& page, size_t n, std::string& out)
+{
+  std::vector<PageImage> images;
+  RenderPageImages(picture, page, images);
+  out += LayerStart("print", n, "");
+  size_t k = 0;
+  for (const SheetPiece& piece : page.pieces)
+    for (size_t r = 0; r < piece.print.size(); ++r, ++k) {
+      const PageImage& image = images[k];
+      if (image.jpeg.empty())
+        continue;
+      const std::string clip = "clip-" + std::to_string(n) + "-" + std::to_string(k + 1);
+      out += "      <clipPath" + Attribute("id", clip) + ">\n";
+      for (const Eigen::MatrixX2d& outline : image.clip)
+        out += "        <path" + Attribute("d", PathData(outline, true)) + "/>\n";
+      out += "      </clipPath>\n";
+      out += "      <image" + Attribute("x", Number(image.top_left.x())) +
+             Attribute("y", Number(image.top_left.y())) +
+             Attribute("width", Number(image.width * image.pixel_size)) +
+             Attribute("height", Number(image.height * image.pixel_size)) +
+             Attribute("preserveAspectRatio", "none") + Attribute("clip-path", "url(#" + clip + ")") +
+             PieceAttribute(piece) + " xlink:href=\"data:image/jpeg;base64," + Base64(image.jpeg) + "\"/>\n";
+    }
+  out += "    </g>\n";
+}
+
 // Tints lie under every line: their layer comes first, filled, unstroked.
 void AddTintLayer(const SheetPage& page, size_t n, std::string& out)
 {
@@ -210,7 +257,7 @@ void AddNotesLayer(const Sheets& sheets, const SheetPage& page, size_t n, std::s
 
 } // namespace
 
-bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put)
+bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put, const TemplatePicture* picture)
 {
   assert(SheetsAreDrawable(sheets));
   const size_t pages = sheets.pages.size();
@@ -219,6 +266,7 @@ bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put)
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg" +
                     Attribute("xmlns", "http://www.w3.org/2000/svg") +
                     Attribute("xmlns:inkscape", "http://www.inkscape.org/namespaces/inkscape") +
+                    (picture ? Attribute("xmlns:xlink", "http://www.w3.org/1999/xlink") : "") +
                     Attribute("version", "1.1") + Attribute("width", w + "mm") +
                     Attribute("height", h + "mm") + Attribute("viewBox", "0 0 " + w + " " + h) + ">\n";
   // One page at a time: the file is never held whole.
@@ -227,6 +275,8 @@ bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put)
     const SheetPage& page = sheets.pages[i];
     out += "  <g" + Attribute("id", "page-" + std::to_string(n)) +
            Attribute("transform", "translate(" + Number(PageLeft(sheets, i)) + ",0)") + ">\n";
+    if (picture)
+      AddPrintLayer(*picture, page, n, out);
     AddTintLayer(page, n, out);
     AddCutLayer(page, n, out);
     AddFoldLayer(page, n, out);
@@ -241,8 +291,18 @@ bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put)
   return put(out.data(), out.size());
 }
 
-void WriteSvgSheets(const Sheets& sheets, std::string& content)
+void WriteSvgSheets(const Sheets& sheets, std::string& content, const TemplatePicture* picture)
 {
   content.clear();
-  WriteSvgSheets(sheets, StringSink(content));
+  WriteSvgSheets(sheets, StringSink(content), picture);
+}
+
+bool WriteSvgSheets(const Sheets& sheets, const ContentSink& put)
+{
+  return WriteSvgSheets(sheets, put, nullptr);
+}
+
+void WriteSvgSheets(const Sheets& sheets, std::string& content)
+{
+  WriteSvgSheets(sheets, content, nullptr);
 }

@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "Cutout.h"
+#include "CutoutPicture.h"
 #include "DxfWriter.h"
 #include "MakeSheets.h"
 #include "Options.h"
 #include "Overview.h"
 #include "PageTexts.h"
+#include "PagePictures.h"
 #include "PdfWriter.h"
 #include "Pi.h"
 #include "ProblemWords.h"
@@ -75,8 +77,18 @@ std::string PaperWord(const SheetOptions& sheet)
   return Exact(sheet.paper_width) + "x" + Exact(sheet.paper_height);
 }
 
-// The command line of `design` with `name` for its file.
-std::string CommandLineNaming(const Design& design, const std::string& name)
+// The last part of `path`, after its last slash (all of it when that leaves
+// nothing).
+std::string BaseName(const std::string& path)
+{
+  const size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return base.empty() ? path : base;
+}
+
+// The command line of `design` with `name` for its file and `image` for
+// its picture's.
+std::string CommandLineNaming(const Design& design, const std::string& name, const std::string& image)
 {
   const SheetOptions defaults;
   const StripShape& strip = design.strip;
@@ -99,16 +111,11 @@ std::string CommandLineNaming(const Design& design, const std::string& name)
     line += " -nooverview";
   if (design.max_pages != Design().max_pages)
     line += " -maxpages=" + std::to_string(design.max_pages);
+  if (!design.image.empty())
+    line += " " + ShellWord("-image=" + image);
+  if (!design.image.empty() && design.image_fit == PictureFit::kTile)
+    line += " -image-fit=tile";
   return line;
-}
-
-// The last part of `path`, after its last slash (all of it when that leaves
-// nothing).
-std::string BaseName(const std::string& path)
-{
-  const size_t slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return base.empty() ? path : base;
 }
 
 // `name` of `characters` characters at most, its middle cut out with "…"
@@ -135,7 +142,7 @@ std::string MiddleShortened(const std::string& name, int characters)
 
 std::string CommandLineFor(const Design& design)
 {
-  return CommandLineNaming(design, design.path);
+  return CommandLineNaming(design, design.path, design.image);
 }
 
 std::string DesignLine(const Design& design)
@@ -154,11 +161,13 @@ std::string PageCommandLine(const Design& design, int characters)
   // The name as the page shows it: a name that is not UTF-8 shows its bad
   // bytes as U+FFFD, and the band counts what it shows.
   const std::string name = SheetLine(BaseName(design.path));
-  std::string line = SheetLine(CommandLineNaming(design, name));
+  // The picture by its base name too: the page is reprinted where it lies.
+  const std::string image = SheetLine(BaseName(design.image));
+  std::string line = SheetLine(CommandLineNaming(design, name, image));
   const int over = TextCharacters(line) - characters;
   // The name gives way first, then (quotes and all) the line's end.
   for (int cut = over; cut > 0 && cut < TextCharacters(name); ++cut) {
-    line = SheetLine(CommandLineNaming(design, MiddleShortened(name, TextCharacters(name) - cut)));
+    line = SheetLine(CommandLineNaming(design, MiddleShortened(name, TextCharacters(name) - cut), image));
     if (TextCharacters(line) <= characters)
       return line;
   }
@@ -197,7 +206,17 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
   const std::string& path = design.path;
   const TemplateFormat format = FormatOf(design);
   if (format == TemplateFormat::kOnePage) {
-    const CutoutOutcome outcome = WritePostScriptCutout(path, strip.Vuv, strip.outline, lines);
+    // The picture, when there is one, goes under the strip's lines.
+    std::string under;
+    if (!design.image.empty() && !strip.outline.empty() && CutoutProblem(strip.Vuv).empty()) {
+      TemplatePicture picture;
+      if (const PictureProblem problem = LoadTemplatePicture(design, strip, nullptr, picture)) {
+        lines.push_back(PictureProblemLine(problem));
+        return lines;
+      }
+      under = CutoutPicturePostScript(strip.Vuv, strip.outline, picture);
+    }
+    const CutoutOutcome outcome = WritePostScriptCutout(path, strip.Vuv, strip.outline, lines, under);
     written = outcome == CutoutOutcome::kWritten;
     if (outcome == CutoutOutcome::kDoesNotFit)
       lines.push_back(WayOutLine(design, strip)); // the way out: the same strip on pages
@@ -216,18 +235,31 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
   if (const OutlineProblem problem = TemplateProblem(strip.V, strip.outline, design.strip.h,
                                                      StripGap(design.strip.h, design.strip.gap), sheets))
     return fail(ProblemWords(problem));
+  // The picture is read before the file is touched: a bad one leaves the
+  // earlier template as it was. A DXF has no room for it.
+  TemplatePicture loaded;
+  const TemplatePicture* picture = nullptr;
+  if (!design.image.empty() && format != TemplateFormat::kDxf) {
+    if (const PictureProblem problem = LoadTemplatePicture(design, strip, &sheets, loaded)) {
+      lines.push_back(PictureProblemLine(problem));
+      return lines;
+    }
+    picture = &loaded;
+  }
   // Each writer puts the file into its place as it draws it, a page at a
   // time, so that no format holds a whole template.
   ContentWriter write;
   switch (format) {
   case TemplateFormat::kPdf:
-    write = [&](const ContentSink& put, std::string& e) { return WritePdfSheets(sheets, put, e); };
+    write = [&](const ContentSink& put, std::string& e) { return WritePdfSheets(sheets, put, e, picture); };
     break;
   case TemplateFormat::kPostScriptPages:
-    write = [&](const ContentSink& put, std::string& e) { return WritePostScriptSheets(sheets, put, e); };
+    write = [&](const ContentSink& put, std::string& e) {
+      return WritePostScriptSheets(sheets, put, e, picture);
+    };
     break;
   case TemplateFormat::kSvg:
-    write = [&](const ContentSink& put, std::string&) { return WriteSvgSheets(sheets, put); };
+    write = [&](const ContentSink& put, std::string&) { return WriteSvgSheets(sheets, put, picture); };
     break;
   case TemplateFormat::kDxf:
     write = [&](const ContentSink& put, std::string& e) { return WriteDxfSheets(sheets, put, e); };
@@ -245,5 +277,7 @@ ConsoleLines WriteTemplate(const Design& design, const Strip& strip, bool& writt
                   (sheets.overview_alone ? " + overview" : "") + ", " + Plural(sheets.pieces, "piece") +
                   (sheets.tiled ? ", tiled" : ""));
   lines.push_back(FactsLine(design, strip));
+  if (!design.image.empty() && format == TemplateFormat::kDxf)
+    lines.push_back("[INFO] A DXF holds cut lines only: the picture is not in " + path);
   return lines;
 }

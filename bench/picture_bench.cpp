@@ -15,6 +15,11 @@
 //   BM_EncodeJpeg: the pieces' rasters as JPEG of quality 90: jpeg_bytes in
 //     all and their most on one page.
 //   BM_PictureTemplate: all three in a row, as writing the template would.
+//   BM_WrittenTemplate/pdf, /ps, /svg: the template written end to end by
+//     the program's own writer (WriteTemplate: pages laid out, the picture
+//     read, every piece rendered, encoded and embedded, the file put in its
+//     place), the strip already built: seconds, bytes_per_page of the file
+//     and the pictures' JPEG bytes on its fullest page.
 // The goal (a 12-page A4 template with such a picture written within 3 s
 // and at most 4 MB a page) is printed after the benchmarks.
 #include <benchmark/benchmark.h>
@@ -31,13 +36,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CommandLine.h"
 #include "FlatPicture.h"
 #include "MakeSheets.h"
 #include "Pelvanor.h"
 #include "Pi.h"
 #include "PictureFile.h"
 #include "PiecePicture.h"
+#include "PagePictures.h"
 #include "SheetGeometry.h"
+#include "Strip.h"
+#include "Template.h"
 
 namespace {
 
@@ -288,6 +297,76 @@ void BM_PictureTemplateThreaded(benchmark::State& state)
 }
 BENCHMARK(BM_PictureTemplateThreaded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The design of the benchmark's cone with the picture, writing `file`.
+Design PictureDesign(const Template& t, const std::string& file)
+{
+  const std::string image = "-image=" + t.picture_path;
+  // PostScript on pages, as the other formats are.
+  const char* argv[] = {"pelvanor", "200", "150", "20", "20", file.c_str(), image.c_str(), "-pieces"};
+  return ReadCommandLine(8, argv).design;
+}
+
+void BM_WrittenTemplate(benchmark::State& state, const char* extension)
+{
+  const Template& t = TheTemplate();
+  char folder[] = "/tmp/pelvanor-picture-bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("no folder");
+    return;
+  }
+  const std::string file = std::string(folder) + "/cone." + extension;
+  const Design design = PictureDesign(t, file);
+  const Strip strip = MakeStrip(design);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    bool written = false;
+    const ConsoleLines lines = WriteTemplate(design, strip, written);
+    Keep(std::string("written ") + extension,
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!written) {
+      state.SkipWithError(lines.empty() ? "not written" : lines[0].c_str());
+      least_seconds.erase(std::string("written ") + extension);
+      return;
+    }
+    FILE* f = std::fopen(file.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    bytes = static_cast<size_t>(std::ftell(f));
+    std::fclose(f);
+  }
+  // The pictures of the fullest page, as the writer embeds them.
+  Sheets sheets;
+  MakeDesignSheets(design, strip, sheets);
+  TemplatePicture picture;
+  LoadTemplatePicture(design, strip, &sheets, picture);
+  double most = 0;
+  std::vector<PageImage> images;
+  for (const SheetPage& page : sheets.pages) {
+    RenderPageImages(picture, page, images);
+    double on_page = 0;
+    for (const PageImage& image : images)
+      on_page += static_cast<double>(image.jpeg.size());
+    most = std::max(most, on_page);
+  }
+  const double pages = static_cast<double>(sheets.pages.size());
+  state.counters["pages"] = pages;
+  state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
+  state.counters["jpeg_bytes_most_page"] = most;
+  Keep(std::string("bytes per page ") + extension, static_cast<double>(bytes) / pages);
+  Keep("jpeg most page", most);
+  std::remove(file.c_str());
+  rmdir(folder);
+}
+BENCHMARK_CAPTURE(BM_WrittenTemplate, pdf, "pdf")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WrittenTemplate, ps, "ps")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WrittenTemplate, svg, "svg")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -310,6 +389,23 @@ int main(int argc, char** argv)
     std::printf("%-72s %8.2fMB %6.0fMB  %s\n", "the pictures' JPEG bytes on the fullest page", page / 1e6,
                 4.0, page <= 4e6 ? "yes" : "no");
   }
+  for (const char* extension : {"pdf", "ps", "svg"}) {
+    const std::string name = std::string("written ") + extension;
+    if (!least_seconds.count(name))
+      continue;
+    const double seconds = least_seconds[name],
+                 page = least_seconds[std::string("bytes per page ") + extension];
+    std::printf("%-72s %9.2fs %7.0fs  %s\n",
+                ("the 12-page template written end to end as ." + std::string(extension)).c_str(), seconds,
+                3.0, seconds <= 3 ? "yes" : "no");
+    std::printf("%-72s %8.2fMB %6.0fMB  %s\n",
+                ("  its file's bytes per page, ." + std::string(extension)).c_str(), page / 1e6, 4.0,
+                page <= 4e6 ? "yes" : "no");
+  }
+  if (least_seconds.count("jpeg most page"))
+    std::printf("%-72s %8.2fMB %6.0fMB  %s\n", "  the pictures' JPEG bytes on its fullest page",
+                least_seconds["jpeg most page"] / 1e6, 4.0,
+                least_seconds["jpeg most page"] <= 4e6 ? "yes" : "no");
   std::remove(TheTemplate().picture_path.c_str());
   return 0;
 }

@@ -110,6 +110,8 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     layout.spans.push_back(Eigen::Vector2i(rims.rungs[cut.a], rims.rungs[cut.b]));
     SheetPiece piece;
     layout.numbered &= MakePiece(rims, glue, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
+    piece.print.resize(1);
+    StripPolygon(rims, cut.a, cut.b, piece.print[0]);
     Rigid frame = cut.fit.turn;
     frame.shift -= cut.fit.low;
     MovePiece(frame, piece);

@@ -113,6 +113,9 @@ void MovePiece(const Rigid& motion, SheetPiece& piece)
     MoveRigid(mark, motion, mark);
   for (Eigen::MatrixX2d& tint : piece.tints)
     MoveRigid(tint, motion, tint);
+  for (Eigen::MatrixX2d& region : piece.print)
+    MoveRigid(region, motion, region);
+  piece.placement = ComposeRigid(piece.placement, motion);
   const Eigen::Matrix2d R = Turn(motion.angle);
   for (SheetText& text : piece.texts) {
     text.at = R * text.at + motion.shift;

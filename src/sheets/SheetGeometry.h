@@ -44,20 +44,14 @@ void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P);
 // to its last), without making it.
 double StripArea(const StripRims& rims);
 
-// A turn of the plane by `angle` (radians, clockwise on a y-down page)
-// followed by a shift by `shift`.
-struct Rigid {
-  double angle = 0;
-  Eigen::Vector2d shift = Eigen::Vector2d::Zero();
-};
-
 // `first` then `second`, as one motion.
 Rigid ComposeRigid(const Rigid& first, const Rigid& second);
 
 // The points `P` moved by `motion`, into `out`.
 void MoveRigid(const Eigen::MatrixX2d& P, const Rigid& motion, Eigen::MatrixX2d& out);
 
-// `piece` moved by `motion`, texts and tints with it, in place.
+// `piece` moved by `motion`, texts, tints and where its picture prints with
+// it, in place.
 void MovePiece(const Rigid& motion, SheetPiece& piece);
 
 // How a piece lies best in a box: turned by `turn`, its bounding

@@ -207,6 +207,7 @@ void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double wi
       part.rect = rect(r, c);
       part.piece.number = piece.number;
       part.piece.cut = regions[t][kept[n]];
+      part.piece.placement = piece.placement;
       part.piece.tile = RowName(r) + std::to_string(c + 1);
       if (kept.size() > 1)
         part.piece.tile += static_cast<char>('a' + n % 26);
@@ -243,6 +244,18 @@ void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double wi
       for (const Eigen::MatrixX2d& part : lines)
         if (part.rows() >= 3 && std::abs(PolygonArea(part)) >= 1e-6)
           part_of(InteriorPoint(part)).tints.push_back(part);
+    }
+    // A share of the strip in a region the neighbour cuts out prints there.
+    for (const Eigen::MatrixX2d& region : piece.print) {
+      ClipPolygon(region, box(0), box(1), box(2), box(3), lines);
+      for (const Eigen::MatrixX2d& part : lines) {
+        if (part.rows() < 3 || std::abs(PolygonArea(part)) < 1e-6)
+          continue;
+        const Eigen::Vector2d inside = InteriorPoint(part);
+        if (std::any_of(kept_paths.begin(), kept_paths.end(),
+                        [&](const ClipperLib::Path& path) { return InsidePolygon(path, inside); }))
+          part_of(inside).print.push_back(part);
+      }
     }
   }
   ShareTexts(piece.texts, parts);
@@ -299,9 +312,10 @@ void TilePiece(const SheetPiece& piece, const Eigen::Vector2d& extent, double wi
     SheetPiece& tile = part.piece;
     const Eigen::RowVector2d origin(part.rect(0), part.rect(1));
     tile.cut.rowwise() -= origin;
-    for (std::vector<Eigen::MatrixX2d>* lines : {&tile.folds, &tile.marks, &tile.tints})
+    for (std::vector<Eigen::MatrixX2d>* lines : {&tile.folds, &tile.marks, &tile.tints, &tile.print})
       for (Eigen::MatrixX2d& line : *lines)
         line.rowwise() -= origin;
+    tile.placement.shift -= origin.transpose();
     for (SheetText& text : tile.texts)
       text.at -= origin.transpose();
     tiles.push_back(tile);

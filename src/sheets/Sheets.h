@@ -22,6 +22,13 @@ struct SheetText {
   std::string text;
 };
 
+// A turn of the plane by `angle` (radians, clockwise on a y-down page)
+// followed by a shift by `shift`.
+struct Rigid {
+  double angle = 0;
+  Eigen::Vector2d shift = Eigen::Vector2d::Zero();
+};
+
 // One piece of the strip where it lies on its page. `cut` is its whole
 // outline, glue flaps and tabs included, as one closed polygon (the first
 // point is not repeated at the end): a cutter cuts it in one pass.
@@ -40,6 +47,12 @@ struct SheetPiece {
   // for the part ("B2", "B2a"); "" for a piece that is whole. Its texts
   // label it "4·B2".
   std::string tile;
+  // Where a picture on the strip prints: `placement` took the strip's own
+  // frame (mm, as ReadStripRims reads it) onto the page, and `print` is the
+  // piece's outline there without its glue flaps and tab, which stay
+  // plain, one closed polygon per region (a tile's share of the strip).
+  Rigid placement;
+  std::vector<Eigen::MatrixX2d> print;
 };
 
 // What a page shows that belongs to no piece and is never cut: the legend,

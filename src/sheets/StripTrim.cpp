@@ -212,3 +212,21 @@ void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
   }
   assert(k == rims.lower.rows());
 }
+
+void PageStripUv(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                 double h, double gap, Eigen::MatrixXd& page_uv)
+{
+  StripRims rims;
+  ReadPageRims(V, Vuv, outline, h, gap, rims);
+  page_uv = Vuv;
+  // The rims are in mm with v turned down.
+  const auto put = [&](const Eigen::MatrixX2d& rim, const std::vector<int>& rows) {
+    for (size_t j = 0; j < rows.size(); ++j)
+      if (rows[j] >= 0) {
+        page_uv(rows[j], 0) = rim(static_cast<Eigen::Index>(j), 0) / 10;
+        page_uv(rows[j], 1) = -rim(static_cast<Eigen::Index>(j), 1) / 10;
+      }
+  };
+  put(rims.lower, rims.lower_rows);
+  put(rims.upper, rims.upper_rows);
+}

@@ -30,4 +30,12 @@
 void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
                   double h, double gap, StripRims& rims);
 
+// The flat strip the pages cut their pieces from, vertex by vertex: `Vuv`
+// (cm) of the strip of `V`, `outline`, `h` and `gap`, with every rim vertex
+// where ReadPageRims lays it (which differs from `Vuv` only past a fan that
+// the unroller folded the wrong way), into `page_uv`. What places a
+// picture on the pages' pieces reads the strip from it.
+void PageStripUv(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                 double h, double gap, Eigen::MatrixXd& page_uv);
+
 #endif
