@@ -29,7 +29,7 @@ bool SameDesign(const Design& a, const Design& b)
 {
   return SameShape(a.strip, b.strip) && SameSheet(a.sheet, b.sheet) && a.pieces == b.pieces &&
          a.page_options_given == b.page_options_given && a.overview == b.overview && a.path == b.path &&
-         a.max_pages == b.max_pages;
+         a.max_pages == b.max_pages && a.image == b.image && a.image_fit == b.image_fit;
 }
 
 TemplateFormat FormatOf(const Design& design)

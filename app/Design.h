@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ConePicture.h"
 #include "SheetOptions.h"
 #include "StripShape.h"
 
@@ -21,6 +22,10 @@ struct Design {
   // -maxpages: the most pages a template may take by its estimate (and ten
   // times as many pieces); a larger one is refused before it is laid out.
   int max_pages = 1000;
+  // -image: the picture printed on every piece and wound with the strip
+  // ("" for none), and how it covers the cone (-image-fit).
+  std::string image;
+  PictureFit image_fit = PictureFit::kStretch;
 };
 
 // Whether `a` and `b` are the same design, value for value.
