@@ -214,6 +214,20 @@ ConsoleLines SetField(Design& design, DesignField field, double value)
   return {ValueLine(design, field)};
 }
 
+namespace {
+
+std::string ImageLine(const Design& design)
+{
+  return "Image: " + (design.image.empty() ? std::string("none") : design.image);
+}
+
+std::string ImageFitLine(const Design& design)
+{
+  return std::string("Image fit: ") + (design.image_fit == PictureFit::kTile ? "tile" : "stretch");
+}
+
+} // namespace
+
 ConsoleLines ChangeLines(const Design& from, const Design& to)
 {
   const StripShape &a = from.strip, &b = to.strip;
@@ -238,7 +252,23 @@ ConsoleLines ChangeLines(const Design& from, const Design& to)
     lines.push_back(Line("Margin = ", to.sheet.margin, " mm"));
   if (from.path != to.path)
     lines.push_back("File: " + to.path);
+  if (from.image != to.image)
+    lines.push_back(ImageLine(to));
+  if (from.image_fit != to.image_fit)
+    lines.push_back(ImageFitLine(to));
   return lines;
+}
+
+ConsoleLines SetImage(Design& design, const std::string& path)
+{
+  design.image = path;
+  return {ImageLine(design)};
+}
+
+ConsoleLines SetImageFit(Design& design, PictureFit fit)
+{
+  design.image_fit = fit;
+  return {ImageFitLine(design)};
 }
 
 std::string PaperLine(const Design& design)

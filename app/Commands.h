@@ -94,9 +94,19 @@ std::string PaperLine(const Design& design);
 // The template's file, whose name picks the format; "File: PATH".
 ConsoleLines SetPath(Design& design, const std::string& path);
 
+// The picture wound with the strip and printed on every piece, "" for
+// none; "Image: FILE" or "Image: none". Whether the file can be used is
+// found when it is read (the window, the writers).
+ConsoleLines SetImage(Design& design, const std::string& path);
+
+// How the picture covers the cone; "Image fit: stretch" or "Image fit:
+// tile".
+ConsoleLines SetImageFit(Design& design, PictureFit fit);
+
 // The lines that say how `to` differs from `from`, one per value that
 // differs, as the key or field that sets it prints it ("h = 5", "Paper:
-// A3", "Margin = 15 mm", "File: cone.pdf"), in the panel's order; none for
+// A3", "Margin = 15 mm", "File: cone.pdf", "Image: none"), in the panel's
+// order; none for
 // the same design.
 ConsoleLines ChangeLines(const Design& from, const Design& to);
 

@@ -215,6 +215,31 @@ void DrawTemplate(Window& window)
   if (!panel.paper_message.empty())
     ErrorText(panel.paper_message);
 
+  // The picture's file is taken once typed, as the template's is; a file
+  // that cannot be used stays in the field beside its error.
+  char* image = panel.image.data();
+  ImGui::InputText("Image", image, panel.image.size());
+  if (ImGui::IsItemDeactivatedAfterEdit() && design.image != image)
+    Print(SetImage(design, image));
+  if (!ImGui::IsItemActive() && panel.image_of != design.image) {
+    std::snprintf(image, panel.image.size(), "%s", design.image.c_str());
+    panel.image_of = design.image;
+  }
+  // Its fit and the button that clears it share a row: the panel keeps
+  // its height in a window 700 px high.
+  const char* const fits[] = {"stretch", "tile"};
+  int fit = design.image_fit == PictureFit::kTile ? 1 : 0;
+  ImGui::SetNextItemWidth(ButtonWidth("stretch") + ImGui::GetFrameHeight());
+  if (ImGui::Combo("##fit", &fit, fits, 2))
+    Print(SetImageFit(design, fit == 1 ? PictureFit::kTile : PictureFit::kStretch));
+  ImGui::SameLine();
+  ImGui::TextUnformatted("Fit");
+  SameLineIfFits(ButtonWidth("Clear image"));
+  if (ImGui::Button("Clear image") && !design.image.empty())
+    Print(SetImage(design, ""));
+  if (window.texture.problem && window.texture.path == design.image)
+    ErrorText(PictureProblemLine(window.texture.problem));
+
   if (ImGui::Button("Save (Ctrl+S)"))
     SaveNow(window);
   if (!panel.save_message.empty()) {

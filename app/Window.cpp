@@ -61,7 +61,8 @@ bool PagesWanted(const View& view)
 bool SameShown(const SceneShown& a, const SceneShown& b)
 {
   return a.any == b.any && a.scene == b.scene && a.strip == b.strip && a.points == b.points &&
-         a.colours == b.colours && a.colour_facts == b.colour_facts && a.picture == b.picture;
+         a.colours == b.colours && a.colour_facts == b.colour_facts && a.picture == b.picture &&
+         a.texture == b.texture && a.fit == b.fit;
 }
 
 // Frames the scene the viewer shows, when it has not been since it was
@@ -87,6 +88,29 @@ void ShowPage(Window& window)
   ShowPagePicture(*window.picture, window.picture_size, window.viewer);
 }
 
+// The design's picture on the strip while it shows its own colours: the
+// texels handed over once for each file read, the coordinates with each
+// mesh.
+void ShowTexture(Window& window)
+{
+  meshview::ViewerData& data = window.viewer.data;
+  meshview::ViewerCore& core = window.viewer.core;
+  const StripTexture& texture = window.texture;
+  const bool show = HasTexture(texture) && window.view.colours == StripColours::kOwn;
+  core.show_texture = show;
+  if (!show)
+    return;
+  // The shader tints the material by the picture: white shows its own
+  // colours, shaded as the strip is.
+  data.set_colors(Eigen::RowVector3d(1, 1, 1));
+  if (window.shown.texture != texture.loads || data.texture.width != texture.image.width ||
+      data.texture.height != texture.image.height)
+    data.set_texture(texture.image.width, texture.image.height, texture.image.rgba);
+  Eigen::MatrixXd UV;
+  StripTextureCoordinates(window.built, texture, *window.strip, UV);
+  data.set_uv(UV);
+}
+
 } // namespace
 
 std::string WindowTitle(const Design& design, const Strip& strip)
@@ -108,7 +132,10 @@ void MeshUpdate(Window& window)
   if (window.normals_in_viewer)
     strip.N.swap(data.F_normals_corner);
   window.normals_in_viewer = false;
-  HidePagePicture(window.viewer);
+  // The page's picture goes with the pages; the design's picture stays
+  // handed over from one strip to the next.
+  if (window.shown.any && window.shown.scene == Scene::kPages)
+    HidePagePicture(window.viewer);
   data.clear();
   data.set_mesh(window.view.showembedding ? strip.Vuv : strip.V, strip.F);
   // Let go once uploaded (KeepNormalsOnce): made again for the viewer.
@@ -129,6 +156,7 @@ void MeshUpdate(Window& window)
     TurnColours(strip.V, strip.outline, own, colours);
   if (colours.rows() > 0)
     data.set_colors(colours);
+  ShowTexture(window);
   window.viewer.set_title(WindowTitle(window.built, strip));
 }
 
@@ -147,6 +175,8 @@ void UpdateScene(Window& window)
     next.strip = window.builds;
     next.points = view.showpoints;
     next.colours = view.colours;
+    next.texture = window.texture.loads;
+    next.fit = window.built.image_fit;
     if (view.colours == StripColours::kPieces && FactsOfBuilt(window))
       next.colour_facts = window.facts;
   }
@@ -176,6 +206,8 @@ ConsoleLines Settle(Window& window, bool force)
   window.built = window.design;
   if (rebuild)
     lines = Rebuild(window);
+  for (std::string& line : BringStripTexture(window.design, window.texture))
+    lines.push_back(std::move(line));
   UpdateScene(window);
   return lines;
 }

@@ -19,6 +19,7 @@
 #include "FactsWorker.h"
 #include "PanelField.h"
 #include "Strip.h"
+#include "StripTexture.h"
 #include "Undo.h"
 #include "Viewer.h"
 
@@ -28,22 +29,24 @@ enum class Scene { kWound = 0, kFlat = 1, kPages = 2 };
 
 // What the panel keeps between frames.
 struct PanelState {
-  std::string save_message;      // what the last save said, while the design stays the one saved
-  Design saved;                  // the design that save was of
-  std::string paper_message;     // a refused paper or margin, in the panel's words
-  std::array<char, 64> paper{};  // the Paper field as it is being typed
-  SheetOptions paper_of;         // the paper the field was last put to
-  bool paper_put = false;        // the field was put to a paper at all
-  std::array<char, 1024> path{}; // the File field as it is being typed
-  std::string path_of;           // the file the field was last put to
-  bool facts_open = false;       // the Facts section is showing
-  FieldTyping typing;            // a value being typed into a field
-  bool editing = false;          // an item is held: a drag or typing goes on, one edit when done
-  int page = 0;                  // the page the pages view shows, from 0
-  int pages = 0;                 // pages the file holds, as last measured
-  bool folded_small = false;     // the panel was folded for a small window
-  float covered = 0;             // window units along the right the panel covered last
-  bool whole = true;             // the last layout's content fit the panel
+  std::string save_message;       // what the last save said, while the design stays the one saved
+  Design saved;                   // the design that save was of
+  std::string paper_message;      // a refused paper or margin, in the panel's words
+  std::array<char, 64> paper{};   // the Paper field as it is being typed
+  SheetOptions paper_of;          // the paper the field was last put to
+  bool paper_put = false;         // the field was put to a paper at all
+  std::array<char, 1024> path{};  // the File field as it is being typed
+  std::string path_of;            // the file the field was last put to
+  std::array<char, 1024> image{}; // the Image field as it is being typed
+  std::string image_of;           // the picture the field was last put to
+  bool facts_open = false;        // the Facts section is showing
+  FieldTyping typing;             // a value being typed into a field
+  bool editing = false;           // an item is held: a drag or typing goes on, one edit when done
+  int page = 0;                   // the page the pages view shows, from 0
+  int pages = 0;                  // pages the file holds, as last measured
+  bool folded_small = false;      // the panel was folded for a small window
+  float covered = 0;              // window units along the right the panel covered last
+  bool whole = true;              // the last layout's content fit the panel
 };
 
 // A view's camera, and whether it was framed since it was first shown or
@@ -63,6 +66,8 @@ struct SceneShown {
   StripColours colours = StripColours::kOwn;
   std::shared_ptr<const DesignFacts> colour_facts; // the facts whose pieces coloured it
   const meshview::TextureImage* picture = nullptr; // the page's picture shown
+  std::uint64_t texture = 0;                       // the design's picture as read (StripTexture::loads)
+  PictureFit fit = PictureFit::kStretch;           // and how it was laid on the strip
 };
 
 struct Window {
@@ -77,6 +82,10 @@ struct Window {
   Design built;             // the design `strip` was built from
   std::uint64_t builds = 0; // strips built so far
   bool normals_in_viewer = false;
+
+  // The design's picture, read when its file changes, laid on the strip
+  // while the strip shows its own colours.
+  StripTexture texture;
 
   DesignHistory history;
   Design recorded; // the design as the history last saw it
@@ -110,8 +119,8 @@ std::string WindowTitle(const Design& design, const Strip& strip);
 
 // Hands the viewer the window's strip (V, or Vuv while the flat view is
 // shown) with F, its per-corner normals of V, the points P while they are
-// shown, and the colours the view asks for; the window title follows the
-// design.
+// shown, and the colours the view asks for, or the design's picture while
+// the strip keeps its own colours; the window title follows the design.
 void MeshUpdate(Window& window);
 
 // Hands the viewer what the view asks for, when that is not what it holds:
@@ -123,8 +132,10 @@ void UpdateScene(Window& window);
 
 // The one step that brings the window up to its design and view: rebuilds
 // the strip when the design's strip changed (always when `force`), as the
-// keys do, and hands the viewer what the view asks for (UpdateScene).
-// Returns the builder's "[ERROR] " line when the design has no strip.
+// keys do, reads the design's picture when its file changed, and hands
+// the viewer what the view asks for (UpdateScene). Returns the builder's
+// "[ERROR] " line when the design has no strip, and the picture's when
+// its file cannot be used.
 ConsoleLines Settle(Window& window, bool force = false);
 
 // Whether the facts (and the page shown) of the design shown are wanted:

@@ -44,6 +44,9 @@ const std::vector<Edit>& Edits()
        },
        "Undo: Paper: A4, Margin = 10 mm"},
       {"file", [](Design& d) { SetPath(d, "cone.pdf"); }, "Undo: File: test.ps"},
+      {"picture", [](Design& d) { SetImage(d, "art.png"); }, "Undo: Image: none"},
+      {"picture's fit", [](Design& d) { SetImageFit(d, PictureFit::kTile); }, "Undo: Image fit: stretch"},
+      {"picture cleared", [](Design& d) { SetImage(d, ""); }, "Undo: Image: art.png"},
   };
   return edits;
 }
