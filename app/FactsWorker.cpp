@@ -17,7 +17,14 @@ FactsAnswer AnswerFacts(const FactsRequest& request)
       (facts.pages_kept || !facts.cutout.empty())) {
     const Eigen::Vector2d size = PrintedPageSize(facts);
     auto picture = std::make_shared<meshview::TextureImage>();
-    DrawPagePicture(facts, request.page, PagePictureScale(size.x(), size.y()), *picture);
+    // The design's picture as the file prints it, read again for each page
+    // shown: the worker holds no picture between designs. A picture that
+    // cannot be used shows none, as the window's strip does.
+    TemplatePicture art;
+    const bool with_art = !facts.design.image.empty() && facts.cutout.empty() &&
+                          !LoadTemplatePicture(facts.design, *request.strip, &facts.sheets, art);
+    DrawPagePicture(facts, request.page, PagePictureScale(size.x(), size.y()), with_art ? &art : nullptr,
+                    *picture);
     answer.page = request.page;
     answer.picture = std::move(picture);
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Facts.h"
+#include "PagePictures.h"
 #include "texture_image.h"
 
 // Pixels per mm of a page's picture (203 dpi): a 2.5 mm text is 20 pixels
@@ -34,6 +35,12 @@ Eigen::Vector2d PrintedPageSize(const DesignFacts& facts);
 // one-page cutout as the PostScript its writer wrote draws it (lines of
 // the thinnest width, one pixel).
 void DrawPagePicture(const DesignFacts& facts, int index, double scale, meshview::TextureImage& picture);
+
+// The same, with each piece's share of the design's picture `art` (made
+// for the facts' sheets) under its lines, as the writers print it; `art`
+// null for none. The one-page cutout's page shows its lines alone.
+void DrawPagePicture(const DesignFacts& facts, int index, double scale, const TemplatePicture* art,
+                     meshview::TextureImage& picture);
 
 // Inputs: `postscript`, a page as the cutout's writer writes it (lines of
 // "X Y moveto", "X Y lineto", "X Y closepath", then the stroke), and the

@@ -5,12 +5,14 @@
 #include <cairo.h>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "FactsWorker.h"
 #include "PagePicture.h"
+#include "PictureFile.h"
 #include "Pi.h"
 #include "Template.h"
 #include "text_files.h"
@@ -201,6 +203,46 @@ TEST_F(PagesView, EachPageOfThePdfAndThePostScriptPagesIsThePictureShown)
     std::string why;
     EXPECT_FALSE(SamePage(shown[0], printed[1], why)) << why;
   }
+}
+
+TEST_F(PagesView, ThePicturePrintedOnThePiecesIsShownOnThem)
+{
+  // Four blocks of colour, dark enough to count as ink everywhere.
+  const int side = 64;
+  std::vector<std::uint8_t> rgba(4 * side * side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      std::uint8_t* t = &rgba[4 * (y * side + x)];
+      t[0] = x < side / 2 ? 180 : 20;
+      t[1] = y < side / 2 ? 40 : 120;
+      t[2] = 90;
+      t[3] = 255;
+    }
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(EncodePng(side, side, rgba, png));
+  const std::string art = Path("art.png");
+  std::ofstream(art, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+
+  Design design = Cone(50, 30, 10, 10, Path("art.pdf"));
+  design.image = art;
+  const Strip strip = MakeStrip(design);
+  const std::vector<Pixels> shown = Pictures(design, strip);
+  Save(design, strip);
+  const double scale = PagePictureScale(facts->sheets.page_width, facts->sheets.page_height);
+  const std::vector<Pixels> printed = Ghostscript(design.path, 25.4 * scale, false);
+  ASSERT_GE(shown.size(), 1u);
+  ASSERT_EQ(printed.size(), shown.size());
+  for (size_t page = 0; page < shown.size(); ++page) {
+    std::string why;
+    EXPECT_TRUE(SamePage(shown[page], printed[page], why)) << "page " << page + 1 << ": " << why;
+  }
+  // The same pages without the picture are not what prints.
+  Design plain = design;
+  plain.image.clear();
+  const std::vector<Pixels> bare = Pictures(plain, strip);
+  ASSERT_EQ(bare.size(), shown.size());
+  std::string why;
+  EXPECT_FALSE(SamePage(bare[0], printed[0], why)) << why;
 }
 
 TEST_F(PagesView, TheOnePageCutoutIsThePageItsWriterWrites)
