@@ -194,7 +194,6 @@ void DrawTemplate(Window& window)
     std::snprintf(path, panel.path.size(), "%s", design.path.c_str());
     panel.path_of = design.path;
   }
-  ImGui::TextDisabled("Format: %s", FormatName(FormatOf(design)));
 
   char* paper = panel.paper.data();
   ImGui::InputText("Paper", paper, panel.paper.size());
@@ -215,6 +214,33 @@ void DrawTemplate(Window& window)
   if (!panel.paper_message.empty())
     ErrorText(panel.paper_message);
 
+  if (ImGui::Button("Save (Ctrl+S)"))
+    SaveNow(window);
+  // The format beside Save, which writes it: the panel keeps its height in
+  // a small window.
+  const std::string format = std::string("as ") + FormatName(FormatOf(design));
+  SameLineIfFits(ImGui::CalcTextSize(format.c_str()).x);
+  ImGui::TextDisabled("%s", format.c_str());
+  if (!panel.save_message.empty()) {
+    if (panel.save_message.rfind("[ERROR] ", 0) == 0)
+      ErrorText(panel.save_message);
+    else
+      ImGui::TextWrapped("%s", panel.save_message.c_str());
+  }
+}
+
+void DrawPicture(Window& window)
+{
+  PanelState& panel = window.panel;
+  Design& design = window.design;
+  // Folded until asked for, as most designs have none; its label names the
+  // picture meanwhile.
+  const std::string& path = design.image;
+  const std::string header =
+      (path.empty() ? std::string("Picture") : "Picture: " + path.substr(path.find_last_of('/') + 1)) +
+      "###Picture";
+  if (!ImGui::CollapsingHeader(header.c_str()))
+    return;
   // The picture's file is taken once typed, as the template's is; a file
   // that cannot be used stays in the field beside its error.
   char* image = panel.image.data();
@@ -239,15 +265,6 @@ void DrawTemplate(Window& window)
     Print(SetImage(design, ""));
   if (window.texture.problem && window.texture.path == design.image)
     ErrorText(PictureProblemLine(window.texture.problem));
-
-  if (ImGui::Button("Save (Ctrl+S)"))
-    SaveNow(window);
-  if (!panel.save_message.empty()) {
-    if (panel.save_message.rfind("[ERROR] ", 0) == 0)
-      ErrorText(panel.save_message);
-    else
-      ImGui::TextWrapped("%s", panel.save_message.c_str());
-  }
 }
 
 // One row of the facts: its value, or a placeholder while it is measured.
@@ -269,21 +286,18 @@ std::string Printf(const char* format, double a, double b = 0)
 void DrawFacts(Window& window)
 {
   PanelState& panel = window.panel;
-  panel.facts_open = ImGui::CollapsingHeader("Facts", ImGuiTreeNodeFlags_DefaultOpen);
-  if (!panel.facts_open)
-    return;
   // The same rows whether measured or not, so that the panel keeps its
-  // height while the facts are made.
+  // height while the facts are made; whether they are, the header says.
   const bool current = FactsCurrent(window);
   const DesignFacts* facts = current ? window.facts.get() : nullptr;
   const bool built = window.strip && !window.strip->problem && window.strip->F.rows() > 0;
   const bool known = facts && facts->built;
-  if (!built)
-    ImGui::TextDisabled("No strip");
-  else if (!current)
-    ImGui::TextDisabled("Measuring...");
-  else
-    ImGui::TextDisabled("Measured");
+  const char* header = !built     ? "Facts: no strip###Facts"
+                       : !current ? "Facts: measuring...###Facts"
+                                  : "Facts###Facts";
+  panel.facts_open = ImGui::CollapsingHeader(header, ImGuiTreeNodeFlags_DefaultOpen);
+  if (!panel.facts_open)
+    return;
   FactRow(known, "Turns", known ? Printf("%.2f", facts->strip.turns) : "");
   FactRow(known, "Strip length", known ? Printf("%.1f cm", facts->strip.length) : "");
   FactRow(known, "Width",
@@ -381,6 +395,7 @@ float DrawPanel(Window& window)
     DrawDesign(window);
     DrawView(window);
     DrawTemplate(window);
+    DrawPicture(window);
     DrawFacts(window);
     ImGui::PopItemWidth();
     // The content's end against the panel's own height: a layout is

@@ -134,7 +134,8 @@ void MeshUpdate(Window& window)
   window.normals_in_viewer = false;
   // The page's picture goes with the pages; the design's picture stays
   // handed over from one strip to the next.
-  if (window.shown.any && window.shown.scene == Scene::kPages)
+  const bool textured = HasTexture(window.texture) && window.view.colours == StripColours::kOwn;
+  if (!textured || (window.shown.any && window.shown.scene == Scene::kPages))
     HidePagePicture(window.viewer);
   data.clear();
   data.set_mesh(window.view.showembedding ? strip.Vuv : strip.V, strip.F);
