@@ -233,13 +233,13 @@ void DrawPicture(Window& window)
 {
   PanelState& panel = window.panel;
   Design& design = window.design;
-  // Folded until asked for, as most designs have none; its label names the
-  // picture meanwhile.
+  // Folded unless the window opens with a picture, as most designs have
+  // none; its label names the picture while folded.
   const std::string& path = design.image;
   const std::string header =
       (path.empty() ? std::string("Picture") : "Picture: " + path.substr(path.find_last_of('/') + 1)) +
       "###Picture";
-  if (!ImGui::CollapsingHeader(header.c_str()))
+  if (!ImGui::CollapsingHeader(header.c_str(), path.empty() ? 0 : ImGuiTreeNodeFlags_DefaultOpen))
     return;
   // The picture's file is taken once typed, as the template's is; a file
   // that cannot be used stays in the field beside its error.
