@@ -43,14 +43,34 @@ for tool in Xvfb xdotool /usr/bin/import /usr/bin/convert /usr/bin/compare /usr/
 done
 
 # A display number of the server's own choosing, so parallel runs never clash.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
+# The server is asked for its screen before anything uses it: with many
+# starting at once, one may give up a number it wrote; then another starts.
+start_xvfb() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || return 1
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  command -v xdotool >/dev/null || return 0
+  for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+  return 1
+}
+started=
+for _ in 1 2 3 4 5; do
+  start_xvfb && { started=1; break; }
 done
-[ -s "$work/display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+[ -n "$started" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
 unset WAYLAND_DISPLAY
 
 # Under AddressSanitizer the software GL driver is loaded from the start, so
@@ -224,6 +244,23 @@ field_changes_from() {  # field_changes_from FIELD_PICTURE
   done
   return 1
 }
+# A hand rests on an item before it clicks: the pointer is moved onto the
+# panel's item at X Y and the click waits until the panel shows the item
+# under it, so that a busy machine never hands the move and the click over
+# as one.
+rest_on() {  # rest_on X Y
+  local box="160x16+$(($1 - 80))+$(($2 - 8))"
+  settled_shot "$work/rest_before.png" || return 1
+  /usr/bin/convert "$work/rest_before.png" -crop "$box" +repage "$work/rest_box_before.png"
+  xdotool mousemove --window "$window" "$1" "$2"
+  for _ in $(seq 600); do
+    settled_shot "$work/rest_after.png" &&
+      /usr/bin/convert "$work/rest_after.png" -crop "$box" +repage "$work/rest_box_after.png" &&
+      [ "$(changed "$work/rest_box_before.png" "$work/rest_box_after.png")" -gt 20 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # Ctrl+click into the height field, which turns it into a text field. Each
 # step waits for the panel to show it: the pointer over the field, then the
 # field taken, and only then are the button and Control let go, so that the
@@ -297,8 +334,7 @@ wait_for_line "Undo: h = 0.5"
 
 # Show the pages: the flat view holds the page as the file prints it.
 settled_shot "$work/wound_again.png"
-xdotool mousemove --window "$window" $pages_box
-sleep 0.2
+check "the pointer rests on Show the pages" rest_on $pages_box
 xdotool click 1
 check "Show the pages shows a page" shot_after_change "$work/wound_again.png" "$work/pages.png"
 page_box() {  # the grey outline of the page: its width and height in pixels
@@ -317,8 +353,7 @@ hues() {  # hues PICTURE: colours of the scene, counted coarsely, that are not g
     -separate -depth 4 -format '%k' info:
 }
 hues_before=$(hues "$work/no_pages.png")
-xdotool mousemove --window "$window" $colours_combo
-sleep 0.2
+check "the pointer rests on the Colours field" rest_on $colours_combo
 xdotool click 1
 # The list opens below the field: its item is clicked once it is seen.
 /usr/bin/convert "$work/no_pages.png" -crop 178x60+950+345 +repage "$work/list_closed.png"
@@ -327,8 +362,7 @@ list_open() {
     [ "$(changed "$work/list_closed.png" "$work/list_now.png")" -gt 200 ]
 }
 check "the Colours list opens" wait_until list_open
-xdotool mousemove --window "$window" $by_turn_item
-sleep 0.2
+check "the pointer rests on the list's by turn" rest_on $by_turn_item
 xdotool click 1
 check "colouring by turn changes the strip" shot_after_change "$work/no_pages.png" "$work/by_turn.png"
 hues_after=$(hues "$work/by_turn.png")

@@ -337,9 +337,13 @@ std::uint64_t Viewer::lay_out_panel()
   // window opened in it, which the next pass shows.
   if (shown_any_ && last == shown_panel_ && !panel_input_pending() && !panel_window_appearing())
     return last;
+  // Two passes alike are settled only once no input waits and no window
+  // is hidden while it first measures itself: a press and its release
+  // handed over together open a combo's list in a pass that looks like
+  // the one before it.
   for (int pass = 1; pass < max_panel_passes; ++pass) {
     const std::uint64_t next = panel_pass();
-    if (next == last)
+    if (next == last && !panel_input_pending() && !panel_window_appearing())
       break;
     last = next;
   }

@@ -32,6 +32,9 @@ constexpr std::array<int, 3> kParts = {2, 3, 4};
 // A strip of this many longest pieces or more is cut to the row boxes that
 // three stretches of so many pieces each show to be best, and to those
 // within a share of them.
+// A strip narrow enough for more rows than this across the fit area is cut
+// to rows of about its width first.
+constexpr int kManyRows = 6;
 constexpr int kSampledAbove = 90;
 constexpr int kSampledPieces = 12;
 constexpr double kSampledSlack = 0.03;
@@ -183,11 +186,11 @@ bool SameCuts(const std::vector<PieceCut>& a, const std::vector<PieceCut>& b)
 }
 
 // Boxes that pieces are cut to fit besides the whole fit area: rows of the
-// fit area across and down, in halves, thirds and quarters, and as many
-// rows as the strip's width leaves room for, so that short pieces of a long
-// strip stack.
+// fit area across and down, in halves, thirds and quarters (`parts`), or
+// as many rows as the strip's width leaves room for, so that short pieces
+// of a long strip stack.
 std::vector<Eigen::Vector2d> RowBoxes(const StripRims& rims, const StripGlue& glue,
-                                      const Eigen::Vector2d& fit)
+                                      const Eigen::Vector2d& fit, bool parts)
 {
   std::vector<Eigen::Vector2d> boxes;
   const auto add = [&](int rows_across, int rows_down) {
@@ -199,15 +202,21 @@ std::vector<Eigen::Vector2d> RowBoxes(const StripRims& rims, const StripGlue& gl
         boxes.push_back(box);
   };
   // A piece lies across its box at least as wide as the strip: no more rows
-  // than that leaves. A strip that leaves room for many rows may stack best
-  // in about as many; but a narrow strip that curves hard fits no row much
-  // wider than itself, so halves, thirds and quarters are always tried.
+  // than that leaves.
   const double width = (rims.upper - rims.lower).rowwise().norm().maxCoeff() + glue.width;
   const int across = width > 0 ? static_cast<int>(std::floor((fit.y() + kSpacing) / (width + kSpacing))) : 1;
   const int down = width > 0 ? static_cast<int>(std::floor((fit.x() + kSpacing) / (width + kSpacing))) : 1;
-  for (const int parts : kParts)
-    if (parts <= std::max(across, down))
-      add(std::min(parts, std::max(1, across)), std::min(parts, std::max(1, down)));
+  if (parts) {
+    for (const int share : kParts)
+      if (share <= std::max(across, down))
+        add(std::min(share, std::max(1, across)), std::min(share, std::max(1, down)));
+    return boxes;
+  }
+  // A strip that leaves room for many rows stacks best in about as many,
+  // and fewer would only cost passes over the strip.
+  if (std::min(across, down) <= kManyRows)
+    for (const int share : kParts)
+      add(share, share);
   for (int extra = 0; extra < 2; ++extra)
     if (std::min(across, down) - extra > kParts.back())
       add(std::max(1, across - extra), std::max(1, down - extra));
@@ -336,14 +345,21 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
     ways.push_back(cuts);
   };
   if (all_fit) {
-    std::vector<Eigen::Vector2d> boxes = RowBoxes(rims, glue, fit);
-    // A long strip is cut whole only to the boxes that stretches of it
-    // show to be best: each pass over it costs as much as the others.
-    if (effort.prune && fewest >= kSampledAbove)
-      boxes = BestBoxes(rims, glue, support, fit, ways[0], boxes);
-    for (const Eigen::Vector2d& box : boxes) {
-      CutStrip(rims, glue, support, box.x(), box.y(), cuts);
-      add_way();
+    const size_t before = ways.size();
+    for (const bool parts : {false, true}) {
+      // A narrow strip that curves hard fits no row about as wide as
+      // itself: then halves, thirds and quarters of the fit area.
+      if (parts && ways.size() > before)
+        break;
+      std::vector<Eigen::Vector2d> boxes = RowBoxes(rims, glue, fit, parts);
+      // A long strip is cut whole only to the boxes that stretches of it
+      // show to be best: each pass over it costs as much as the others.
+      if (effort.prune && fewest >= kSampledAbove)
+        boxes = BestBoxes(rims, glue, support, fit, ways[0], boxes);
+      for (const Eigen::Vector2d& box : boxes) {
+        CutStrip(rims, glue, support, box.x(), box.y(), cuts);
+        add_way();
+      }
     }
   }
   // Pieces of one area, and of one length, from one fewer than the fewest
