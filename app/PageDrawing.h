@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "PagePictures.h"
 #include "Sheets.h"
 
 // Draws `page` (mm, y down) onto `cr`, whose user space is already in mm
@@ -14,5 +15,14 @@
 // legend and the overview among them). Leaves the page open; the caller
 // shows it.
 void DrawSheetPage(cairo_t* cr, const SheetPage& page);
+
+// The pixels of `image`, laid on white paper as its JPEG is, as an opaque
+// cairo image surface (the caller destroys it); an empty one when the
+// pixels do not fill the image.
+cairo_surface_t* PageImageSurface(const PageImage& image);
+
+// Paints `surface`, made from `image`, onto `cr` (page mm) where the image
+// lies, clipped to the image's outline.
+void PaintPageImage(cairo_t* cr, const PageImage& image, cairo_surface_t* surface);
 
 #endif

@@ -100,49 +100,6 @@ bool DrawCutoutPostScript(const std::string& postscript, int width, int height, 
   return true;
 }
 
-namespace {
-
-// `image`'s pixels on `cr` (page mm), inside its clip, as a writer that
-// embeds the JPEG prints them.
-void DrawImagePixels(cairo_t* cr, const PageImage& image)
-{
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgba.size() != 4 * static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
-    return;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; data && y < image.height; ++y) {
-    std::uint32_t* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-    const std::uint8_t* p = &image.rgba[4 * static_cast<size_t>(y) * static_cast<size_t>(image.width)];
-    for (int x = 0; x < image.width; ++x, p += 4) {
-      // Laid on white paper, as the JPEG is.
-      const unsigned a = p[3], white = 255 * (255 - a);
-      const auto on_white = [&](unsigned c) { return (c * a + white + 127) / 255; };
-      row[x] = on_white(p[0]) << 16 | on_white(p[1]) << 8 | on_white(p[2]);
-    }
-  }
-  cairo_surface_mark_dirty(surface);
-  cairo_save(cr);
-  for (const Eigen::MatrixX2d& clip : image.clip) {
-    cairo_move_to(cr, clip(0, 0), clip(0, 1));
-    for (Eigen::Index i = 1; i < clip.rows(); ++i)
-      cairo_line_to(cr, clip(i, 0), clip(i, 1));
-    cairo_close_path(cr);
-  }
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_clip(cr);
-  cairo_translate(cr, image.top_left.x(), image.top_left.y());
-  cairo_scale(cr, image.pixel_size, image.pixel_size);
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  cairo_surface_destroy(surface);
-}
-
-} // namespace
-
 void DrawPagePicture(const DesignFacts& facts, int index, double scale, meshview::TextureImage& picture)
 {
   DrawPagePicture(facts, index, scale, nullptr, picture);
@@ -171,8 +128,13 @@ void DrawPagePicture(const DesignFacts& facts, int index, double scale, const Te
     if (art) {
       std::vector<PageImage> images;
       RenderPageImages(*art, page, images);
-      for (const PageImage& image : images)
-        DrawImagePixels(cr, image);
+      for (const PageImage& image : images) {
+        if (image.jpeg.empty())
+          continue; // a writer leaves out an image it could not encode
+        cairo_surface_t* surface = PageImageSurface(image);
+        PaintPageImage(cr, image, surface);
+        cairo_surface_destroy(surface);
+      }
     }
     DrawSheetPage(cr, page);
   }
