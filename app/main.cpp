@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "CommandLine.h"
 #include "Console.h"
@@ -11,13 +13,14 @@
 namespace {
 
 // Writes the template of `design` unless an option was refused; a template
-// too large for the memory there is says so and the run goes on.
-void WriteStartTemplate(const CommandLineRun& run, const Strip& strip)
+// too large for the memory there is says so and the run goes on. Returns
+// what the writers say.
+ConsoleLines WriteStartTemplate(const CommandLineRun& run, const Strip& strip)
 {
   if (run.refused)
-    return;
+    return {};
   bool written = false;
-  Print(WriteTemplateWithinMemory(run.design, strip, written));
+  return WriteTemplateWithinMemory(run.design, strip, written);
 }
 
 } // namespace
@@ -36,14 +39,19 @@ int main(int argc, char* argv[])
     const Strip strip = MakeStrip(run.design);
     if (strip.problem)
       Print({"[ERROR] " + ProblemWords(strip.problem)});
-    WriteStartTemplate(run, strip);
+    Print(WriteStartTemplate(run, strip));
     return 0;
   }
   const auto window = std::make_unique<Window>();
   window->design = run.design;
   RegisterCallbacks(*window, [](meshview::Viewer&) { return false; });
-  Print(Settle(*window, true));
-  WriteStartTemplate(run, *window->strip);
+  const ConsoleLines settled = Settle(*window, true);
+  Print(settled);
+  // A picture that cannot be used, which the window has just said, is not
+  // said again by the writers that refuse it.
+  for (const std::string& line : WriteStartTemplate(run, *window->strip))
+    if (std::find(settled.begin(), settled.end(), line) == settled.end())
+      Print({line});
   StartViewer(*window);
   return 0;
 }
