@@ -225,6 +225,12 @@ protected:
       std::string error;
       const std::string said = (ReplaceFile(path, content, error) ? "1" : "0") + error;
       (void)!::write(report[1], said.data(), said.size());
+      // A signal another thread took ends the run once that thread runs its
+      // handler, which on a busy machine may come after the rewrite is
+      // done: the child waits for it rather than end first.
+      if (how.signal_to_itself)
+        for (;;)
+          ::pause();
       ::_exit(0);
     }
     ::close(report[1]);
