@@ -23,26 +23,10 @@ Eigen::Vector2d InBox(const OrientedBox& box, const Eigen::Vector2d& p)
 
 // Whether the segment p-q (in the box's frame) meets the box grown by
 // `grow` on every side: the segment clipped in turn to its four sides.
-bool MeetsGrownBox(const OrientedBox& box, double grow, const Eigen::Vector2d& p, const Eigen::Vector2d& q)
+bool MeetsGrownBox(const OrientedBox& box, double grow, Eigen::Vector2d p, Eigen::Vector2d q)
 {
-  double t0 = 0, t1 = 1;
-  const Eigen::Vector2d d = q - p;
-  const double low[2] = {-grow, -grow}, high[2] = {box.length + grow, box.height + grow};
-  for (int axis = 0; axis < 2; ++axis) {
-    if (d[axis] == 0) {
-      if (p[axis] < low[axis] || p[axis] > high[axis])
-        return false;
-      continue;
-    }
-    double ta = (low[axis] - p[axis]) / d[axis], tb = (high[axis] - p[axis]) / d[axis];
-    if (ta > tb)
-      std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-    if (t0 > t1)
-      return false;
-  }
-  return true;
+  return ClipSegmentToBox(Eigen::Vector2d(-grow, -grow),
+                          Eigen::Vector2d(box.length + grow, box.height + grow), p, q);
 }
 
 double Cross(const Eigen::Vector2d& a, const Eigen::Vector2d& b)

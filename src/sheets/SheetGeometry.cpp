@@ -1,5 +1,6 @@
 #include "SheetGeometry.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -52,6 +53,31 @@ Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q)
   s.row(0) = p;
   s.row(1) = q;
   return s;
+}
+
+bool ClipSegmentToBox(const Eigen::Vector2d& low, const Eigen::Vector2d& high, Eigen::Vector2d& p,
+                      Eigen::Vector2d& q)
+{
+  double t0 = 0, t1 = 1;
+  const Eigen::Vector2d d = q - p;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (p[axis] < low[axis] || p[axis] > high[axis])
+        return false;
+      continue;
+    }
+    double ta = (low[axis] - p[axis]) / d[axis], tb = (high[axis] - p[axis]) / d[axis];
+    if (ta > tb)
+      std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1)
+      return false;
+  }
+  const Eigen::Vector2d start = p + t0 * d, end = p + t1 * d;
+  p = start;
+  q = end;
+  return true;
 }
 
 double PolygonArea(const Eigen::MatrixX2d& P)

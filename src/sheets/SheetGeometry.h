@@ -33,6 +33,11 @@ void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, 
 // The segment from `p` to `q` as a polyline of two points.
 Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q);
 
+// The part of segment `p`-`q` inside the box from `low` to `high`, into
+// `p` and `q`. Returns whether any of it is inside.
+bool ClipSegmentToBox(const Eigen::Vector2d& low, const Eigen::Vector2d& high, Eigen::Vector2d& p,
+                      Eigen::Vector2d& q);
+
 // Signed area of the closed polygon `P` (first point not repeated).
 double PolygonArea(const Eigen::MatrixX2d& P);
 

@@ -10,32 +10,6 @@
 
 namespace {
 
-// Clips segment p-q to the box; returns whether some of it remains.
-bool ClipSegment(Eigen::Vector2d& p, Eigen::Vector2d& q, double x0, double y0, double x1, double y1)
-{
-  double t0 = 0, t1 = 1;
-  const Eigen::Vector2d d = q - p;
-  const double lows[2] = {x0, y0}, highs[2] = {x1, y1};
-  for (int axis = 0; axis < 2; ++axis) {
-    if (d[axis] == 0) {
-      if (p[axis] < lows[axis] || p[axis] > highs[axis])
-        return false;
-      continue;
-    }
-    double ta = (lows[axis] - p[axis]) / d[axis], tb = (highs[axis] - p[axis]) / d[axis];
-    if (ta > tb)
-      std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-  }
-  if (t0 > t1)
-    return false;
-  const Eigen::Vector2d start = p + t0 * d, end = p + t1 * d;
-  p = start;
-  q = end;
-  return true;
-}
-
 // The parts of polyline `L` within the box, appended to `out`.
 void ClipPolyline(const Eigen::MatrixX2d& L, double x0, double y0, double x1, double y1,
                   std::vector<Eigen::MatrixX2d>& out)
@@ -53,7 +27,7 @@ void ClipPolyline(const Eigen::MatrixX2d& L, double x0, double y0, double x1, do
   for (Eigen::Index i = 0; i + 1 < L.rows(); ++i) {
     Eigen::Vector2d p = L.row(i), q = L.row(i + 1);
     const Eigen::Vector2d original_q = q;
-    if (!ClipSegment(p, q, x0, y0, x1, y1)) {
+    if (!ClipSegmentToBox(Eigen::Vector2d(x0, y0), Eigen::Vector2d(x1, y1), p, q)) {
       flush();
       continue;
     }
