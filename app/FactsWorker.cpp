@@ -5,7 +5,36 @@
 
 #include "PagePicture.h"
 
-FactsAnswer AnswerFacts(const FactsRequest& request)
+namespace {
+
+// The picture `facts`' pages print, from `cache` when it was read for the
+// same design; null when the design has none or it cannot be used.
+std::shared_ptr<const TemplatePicture> PageArt(const DesignFacts& facts, const Strip& strip,
+                                               PageArtCache* cache)
+{
+  if (cache && cache->read && SameDesign(cache->design, facts.design))
+    return cache->art;
+  // The picture of a design left behind is of no use: only its memory is.
+  if (cache)
+    *cache = PageArtCache();
+  if (facts.design.image.empty() || !facts.cutout.empty())
+    return nullptr;
+  auto art = std::make_shared<TemplatePicture>();
+  std::shared_ptr<const TemplatePicture> usable;
+  // A picture that cannot be used shows none, as the window's strip does.
+  if (!LoadTemplatePicture(facts.design, strip, &facts.sheets, *art))
+    usable = std::move(art);
+  if (cache) {
+    cache->design = facts.design;
+    cache->art = usable;
+    cache->read = true;
+  }
+  return usable;
+}
+
+} // namespace
+
+FactsAnswer AnswerFacts(const FactsRequest& request, PageArtCache* cache)
 {
   FactsAnswer answer;
   answer.design = request.design;
@@ -17,14 +46,8 @@ FactsAnswer AnswerFacts(const FactsRequest& request)
       (facts.pages_kept || !facts.cutout.empty())) {
     const Eigen::Vector2d size = PrintedPageSize(facts);
     auto picture = std::make_shared<meshview::TextureImage>();
-    // The design's picture as the file prints it, read again for each page
-    // shown: the worker holds no picture between designs. A picture that
-    // cannot be used shows none, as the window's strip does.
-    TemplatePicture art;
-    const bool with_art = !facts.design.image.empty() && facts.cutout.empty() &&
-                          !LoadTemplatePicture(facts.design, *request.strip, &facts.sheets, art);
-    DrawPagePicture(facts, request.page, PagePictureScale(size.x(), size.y()), with_art ? &art : nullptr,
-                    *picture);
+    const std::shared_ptr<const TemplatePicture> art = PageArt(facts, *request.strip, cache);
+    DrawPagePicture(facts, request.page, PagePictureScale(size.x(), size.y()), art.get(), *picture);
     answer.page = request.page;
     answer.picture = std::move(picture);
   }
@@ -96,7 +119,7 @@ void FactsWorker::Run()
     std::unique_ptr<FactsRequest> request = std::move(waiting_);
     working_ = true;
     lock.unlock();
-    auto answer = std::make_unique<FactsAnswer>(AnswerFacts(*request));
+    auto answer = std::make_unique<FactsAnswer>(AnswerFacts(*request, &art_));
     // The strip is shared no longer than its answer needs it.
     request.reset();
     // The sheets of a long strip come and go in this thread's own heap,

@@ -13,6 +13,7 @@
 
 #include "Design.h"
 #include "Facts.h"
+#include "PagePictures.h"
 #include "Strip.h"
 #include "texture_image.h"
 
@@ -31,10 +32,20 @@ struct FactsAnswer {
   std::shared_ptr<const meshview::TextureImage> picture; // at PagePictureScale; null without a page
 };
 
-// Inputs: `request`. Output: its answer: the facts (made, or the request's
-// own) and the picture of its page when it asks for one that is printed;
-// the facts made let their pages go unless the request keeps them.
-FactsAnswer AnswerFacts(const FactsRequest& request);
+// The design's picture as its pages print it, read for one design and
+// kept while pages of that design are drawn.
+struct PageArtCache {
+  Design design;
+  std::shared_ptr<const TemplatePicture> art; // null: none, or it cannot be used
+  bool read = false;
+};
+
+// Inputs: `request`, and `cache` (may be null) of the picture read for an
+// earlier request. Output: its answer: the facts (made, or the request's
+// own) and the picture of its page when it asks for one that is printed,
+// the design's picture on its pieces; the facts made let their pages go
+// unless the request keeps them.
+FactsAnswer AnswerFacts(const FactsRequest& request, PageArtCache* cache = nullptr);
 
 // One thread that answers the latest request. Not copyable; the thread
 // starts with the first request and is joined when the worker goes.
@@ -72,6 +83,7 @@ private:
   bool working_ = false;
   bool stopping_ = false;
   std::thread thread_;
+  PageArtCache art_; // the worker thread's own
 };
 
 #endif

@@ -243,6 +243,27 @@ TEST_F(PagesView, ThePicturePrintedOnThePiecesIsShownOnThem)
   ASSERT_EQ(bare.size(), shown.size());
   std::string why;
   EXPECT_FALSE(SamePage(bare[0], printed[0], why)) << why;
+
+  // The worker reads the picture once for the pages of one design, and
+  // lets it go for another.
+  PageArtCache cache;
+  FactsRequest request;
+  request.design = design;
+  request.strip = std::make_shared<const Strip>(strip);
+  request.page = 0;
+  request.keep_pages = true;
+  const FactsAnswer first = AnswerFacts(request, &cache);
+  ASSERT_TRUE(cache.art && first.picture);
+  const TemplatePicture* read = cache.art.get();
+  request.facts = first.facts;
+  const FactsAnswer again = AnswerFacts(request, &cache);
+  EXPECT_EQ(cache.art.get(), read);
+  ASSERT_TRUE(again.picture);
+  EXPECT_EQ(again.picture->rgba, first.picture->rgba);
+  request.design = plain;
+  request.facts = nullptr;
+  AnswerFacts(request, &cache);
+  EXPECT_FALSE(cache.art);
 }
 
 TEST_F(PagesView, TheOnePageCutoutIsThePageItsWriterWrites)
