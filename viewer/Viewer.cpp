@@ -140,19 +140,7 @@ bool Viewer::launch(bool resizable, bool fullscreen)
       height = mode->height;
     }
   }
-  window_ = glfwCreateWindow(width, height, title_.c_str(), monitor, nullptr);
-  if (!window_) {
-    print_error_line("Cannot create an OpenGL 3.2 core-profile context: " + last_glfw_error);
-    glfwTerminate();
-    return false;
-  }
-  glfwMakeContextCurrent(window_);
-  if (epoxy_gl_version() >= 32 && software_rasterizer()) {
-    // A software rasterizer runs every fragment once per sample: four
-    // samples make a frame of a long strip some eight times slower (0.28 s
-    // against 35 ms at 200,000 faces under llvmpipe), so it draws without.
-    glfwDestroyWindow(window_);
-    glfwWindowHint(GLFW_SAMPLES, 0);
+  const auto create = [&]() {
     window_ = glfwCreateWindow(width, height, title_.c_str(), monitor, nullptr);
     if (!window_) {
       print_error_line("Cannot create an OpenGL 3.2 core-profile context: " + last_glfw_error);
@@ -160,6 +148,18 @@ bool Viewer::launch(bool resizable, bool fullscreen)
       return false;
     }
     glfwMakeContextCurrent(window_);
+    return true;
+  };
+  if (!create())
+    return false;
+  if (epoxy_gl_version() >= 32 && software_rasterizer()) {
+    // A software rasterizer runs every fragment once per sample: four
+    // samples make a frame of a long strip some eight times slower (0.28 s
+    // against 35 ms at 200,000 faces under llvmpipe), so it draws without.
+    glfwDestroyWindow(window_);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    if (!create())
+      return false;
   }
   if (epoxy_gl_version() < 32) {
     print_error_line("Cannot create an OpenGL 3.2 core-profile context: the driver offers only OpenGL " +
