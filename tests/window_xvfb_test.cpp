@@ -43,6 +43,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "viewer/x_window.h"
 #undef Window
 
 namespace {
@@ -176,20 +177,7 @@ struct Driver {
     if (!display)
       return false;
     for (int attempt = 0; attempt < 12000 && !shared.ended; ++attempt) {
-      XWindow root_return, parent, *children = nullptr;
-      unsigned int count = 0;
-      XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count);
-      for (unsigned int i = 0; i < count && !window; ++i) {
-        char* name = nullptr;
-        XWindowAttributes a;
-        if (XFetchName(display, children[i], &name) && name && std::strncmp(name, "Pelvanor", 8) == 0 &&
-            XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-          window = children[i];
-        if (name)
-          XFree(name);
-      }
-      if (children)
-        XFree(children);
+      window = FindShownWindow(display, "Pelvanor");
       if (window) {
         update_geometry();
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
@@ -201,15 +189,7 @@ struct Driver {
     }
     return false;
   }
-  void update_geometry()
-  {
-    XWindowAttributes a;
-    XGetWindowAttributes(display, window, &a);
-    XWindow child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    width = a.width;
-    height = a.height;
-  }
+  void update_geometry() { WindowGeometry(display, window, x, y, width, height); }
   void warp(int wx, int wy)
   {
     XTestFakeMotionEvent(display, -1, x + wx, y + wy, CurrentTime);

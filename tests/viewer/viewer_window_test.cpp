@@ -32,6 +32,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "x_window.h"
 
 namespace {
 
@@ -128,20 +129,7 @@ struct Driver {
     if (!display)
       return false;
     for (int attempt = 0; attempt < 6000 && !shared.ended; ++attempt) {
-      Window root_return, parent, *children = nullptr;
-      unsigned int count = 0;
-      XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count);
-      for (unsigned int i = 0; i < count && !window; ++i) {
-        char* name = nullptr;
-        XWindowAttributes a;
-        if (XFetchName(display, children[i], &name) && name && std::strcmp(name, title) == 0 &&
-            XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-          window = children[i];
-        if (name)
-          XFree(name);
-      }
-      if (children)
-        XFree(children);
+      window = FindShownWindow(display, title);
       if (window) {
         update_geometry();
         // No window manager gives it the focus, and ImGui follows the
@@ -157,15 +145,7 @@ struct Driver {
     return false;
   }
 
-  void update_geometry()
-  {
-    XWindowAttributes a;
-    XGetWindowAttributes(display, window, &a);
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    width = a.width;
-    height = a.height;
-  }
+  void update_geometry() { WindowGeometry(display, window, x, y, width, height); }
 
   // Moves the pointer to (wx, wy) in window coordinates.
   void move(int wx, int wy)
