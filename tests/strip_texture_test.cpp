@@ -20,16 +20,6 @@
 
 namespace {
 
-Design Cone(double c1, double c2, double h, double degrees)
-{
-  Design d;
-  d.strip.r1 = c1 / (2 * kPi);
-  d.strip.r2 = c2 / (2 * kPi);
-  d.strip.h = h;
-  d.strip.cut_angle = degrees * kPi / 180;
-  return d;
-}
-
 // A picture file of `width` x `height` in the test's own folder: left half
 // red, right half blue, so that a wrong texel is seen.
 std::string PictureFileOf(const std::string& name, int width, int height)
@@ -60,7 +50,7 @@ std::string Frame(Window& w)
 TEST(StripTexture, ThePictureLiesOnTheWoundAndFlatStripByTheSameCorners)
 {
   const std::string file = PictureFileOf("columns.png", 64, 32);
-  const std::unique_ptr<Window> window = StartUpWindow(Cone(50, 30, 10, 10));
+  const std::unique_ptr<Window> window = StartUpWindow(ConeDesign(50, 30, 10, 10));
   Window& w = *window;
   meshview::ViewerData& data = w.viewer.data;
   EXPECT_FALSE(w.viewer.core.show_texture);
@@ -122,7 +112,7 @@ TEST(StripTexture, AFileThatCannotBeUsedIsSaidOnceAndShownOnNothing)
   const std::string missing = ::testing::TempDir() + "no_such_picture.png";
   const std::string text = ::testing::TempDir() + "strip_texture_" + std::to_string(getpid()) + "_text.png";
   std::ofstream(text) << "not a picture\n";
-  const std::unique_ptr<Window> window = StartUpWindow(Cone(50, 30, 10, 10));
+  const std::unique_ptr<Window> window = StartUpWindow(ConeDesign(50, 30, 10, 10));
   Window& w = *window;
   for (const std::string& path : {missing, text}) {
     SCOPED_TRACE(path);

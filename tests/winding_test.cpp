@@ -13,16 +13,6 @@
 
 namespace {
 
-Design Cone(double c1, double c2, double h, double degrees)
-{
-  Design d;
-  d.strip.r1 = c1 / (2 * kPi);
-  d.strip.r2 = c2 / (2 * kPi);
-  d.strip.h = h;
-  d.strip.cut_angle = degrees * kPi / 180;
-  return d;
-}
-
 TEST(Winding, RungsAreTheOutlinesStepsAndTheirEnds)
 {
   const Strip strip = MakeStrip(Design());
@@ -42,7 +32,7 @@ TEST(Winding, RungsAreTheOutlinesStepsAndTheirEnds)
 
 TEST(Winding, EachPieceInAColourOfItsOwnItsNumberOnItsMiddleRung)
 {
-  const Design design = Cone(50, 30, 10, 10);
+  const Design design = ConeDesign(50, 30, 10, 10);
   const Strip strip = MakeStrip(design);
   const DesignFacts facts = MakeDesignFacts(design, strip);
   const std::vector<Eigen::Vector2i>& spans = facts.sheets.spans;
@@ -80,7 +70,7 @@ TEST(Winding, EachPieceInAColourOfItsOwnItsNumberOnItsMiddleRung)
 
 TEST(Winding, EachTurnInTheNextColour)
 {
-  const Design design = Cone(50, 30, 10, 10); // 2.44 turns
+  const Design design = ConeDesign(50, 30, 10, 10); // 2.44 turns
   const Strip strip = MakeStrip(design);
   Eigen::MatrixXd C;
   TurnColours(strip.V, strip.outline, Eigen::RowVector3d(1, 1, 1), C);
@@ -103,7 +93,7 @@ TEST(Winding, EachTurnInTheNextColour)
 // wound and flat alike, and nothing anew while nothing changed.
 TEST(Winding, TheWindowColoursWhatItShowsOnlyWhenAskedAndOnce)
 {
-  const std::unique_ptr<Window> window = StartUpWindow(Cone(50, 30, 10, 10));
+  const std::unique_ptr<Window> window = StartUpWindow(ConeDesign(50, 30, 10, 10));
   Window& w = *window;
   meshview::ViewerData& data = w.viewer.data;
   EXPECT_EQ(data.V_material_diffuse.rows(), 1) << "the strip's own colours are one colour, not a buffer";

@@ -6,7 +6,20 @@
 #include <memory>
 
 #include "Design.h"
+#include "Pi.h"
 #include "Window.h"
+
+// The design of a cone `c1` and `c2` cm round at its ends, `h` cm high,
+// cut at `degrees`.
+inline Design ConeDesign(double c1, double c2, double h, double degrees)
+{
+  Design d;
+  d.strip.r1 = c1 / (2 * kPi);
+  d.strip.r2 = c2 / (2 * kPi);
+  d.strip.h = h;
+  d.strip.cut_angle = degrees * kPi / 180;
+  return d;
+}
 
 // The strip of `design` built, unrolled and handed to the viewer.
 inline std::unique_ptr<Window> StartUpWindow(const Design& design = Design())
