@@ -9,12 +9,25 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// Runs `body` in a child process, so that signal dispositions and file
+// size limits stay the child's own; returns the child's wait status.
+inline int InChild(const std::function<int()>& body)
+{
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
 
 struct ChildRun {
   std::string out, err; // what it wrote on standard output and standard error

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "child_run.h"
 #include "ReplaceFile.h"
 #include "text_files.h"
 
@@ -25,18 +26,6 @@ struct stat Stat(const std::string& path)
   struct stat info = {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
   return info;
-}
-
-// Runs `body` in a child process, so that signal dispositions and file size
-// limits stay the child's own; returns the child's wait status.
-int InChild(const std::function<int()>& body)
-{
-  const pid_t child = ::fork();
-  if (child == 0)
-    ::_exit(body());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return status;
 }
 
 // What ReplaceFile returns under a file size limit of `limit` bytes, as the

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "child_run.h"
 #include "ReplaceFile.h"
 #include "text_files.h"
 
@@ -60,16 +61,6 @@ ContentWriter FailingWriter(size_t before)
     error = "the drawing failed";
     return false;
   };
-}
-
-int InChild(const std::function<int()>& body)
-{
-  const pid_t child = ::fork();
-  if (child == 0)
-    ::_exit(body());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return status;
 }
 
 TEST_F(Streamed, ArrivesWholeWhereverTheNameLeads)
