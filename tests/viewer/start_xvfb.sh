@@ -3,9 +3,11 @@
 # A display number of the server's own choosing, so parallel runs never clash.
 # The server is asked for its screen before anything uses it: with many
 # starting at once, one may give up a number it wrote; then another starts.
+# It never resets: by default an X server starts afresh whenever its last
+# client leaves, and a program that connects meanwhile finds no display.
 start_xvfb() {
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
