@@ -8,11 +8,20 @@
 
 namespace {
 
-constexpr int kMostSmall = 3 * kSupportFine + 5; // a fine block's points, a rung's and a tab's
+// Rungs whose points one hull takes: a fine block's, and one more that a
+// growing piece holds back before folding its points in.
+constexpr int kMostSmallRungs = kSupportFine + 2;
+constexpr int kMostSmall = 3 * kMostSmallRungs + 2; // both rims, each flap's edge, a tab
 
 double CrossZ(const Eigen::Vector2d& o, const Eigen::Vector2d& a, const Eigen::Vector2d& b)
 {
   return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+}
+
+// The outer edge of the flap at upper rim point j, at its full width.
+Eigen::Vector2d FlapEdge(const StripRims& rims, const StripGlue& glue, int j)
+{
+  return Eigen::Vector2d(rims.upper.row(j)) + glue.width * Eigen::Vector2d(glue.upper_normal.row(j));
 }
 
 // Points of rungs [s, e]: both rims, and each flap's outer edge at its full
@@ -24,45 +33,82 @@ int GatherRungs(const StripRims& rims, const StripGlue& glue, int s, int e, Eige
     p[n++] = rims.lower.row(j);
     p[n++] = rims.upper.row(j);
     if (glue.width > 0 && glue.flap[j])
-      p[n++] = Eigen::Vector2d(rims.upper.row(j)) + glue.width * Eigen::Vector2d(glue.upper_normal.row(j));
+      p[n++] = FlapEdge(rims, glue, j);
   }
   return n;
 }
 
-// Most p . direction over the `n` points `p` (reordered), into `reach`:
-// their hull, then one walk round it as the direction turns, so the cost is
-// the points plus the directions rather than their product.
-void SmallSupport(Eigen::Vector2d* p, int n, const StripSupport& support, Support& reach)
+// Most p . direction over the points of rungs [s, e] (as GatherRungs
+// gathers them), into `reach`: their hull, then one walk round it as the
+// direction turns, so the cost is the points plus the directions rather
+// than their product.
+void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int s, int e,
+                  Support& reach)
 {
-  assert(n >= 1 && n <= kMostSmall);
-  // Along the chord the points come nearly in order: insertion sort is near
-  // linear. The monotone chain takes its points in lexicographic order in
-  // any turned frame, so points level along the chord (the two ends of a
-  // rung across it, a pointed end's coinciding points) are ordered across
-  // it; left in any order, they would make a hull that is not convex, whose
-  // walk below stops short of the farthest point.
-  Eigen::Vector2d along = p[n - 1] - p[0];
+  assert(s <= e && e - s < kMostSmallRungs);
+  // The monotone chain takes its points in lexicographic order in any
+  // turned frame: along the chord from the first rung's lower end to the
+  // last point of the last rung, then across it, so that points level along
+  // the chord (the two ends of a rung across it, a pointed end's coinciding
+  // points) are ordered across it; left in any order, they would make a
+  // hull that is not convex, whose walk below stops short of the farthest
+  // point.
+  const bool last_flap = glue.width > 0 && glue.flap[e];
+  Eigen::Vector2d along = (last_flap ? FlapEdge(rims, glue, e) : Eigen::Vector2d(rims.upper.row(e))) -
+                          Eigen::Vector2d(rims.lower.row(s));
   along = along.squaredNorm() > 0 ? Eigen::Vector2d(along.normalized()) : Eigen::Vector2d(1, 0);
   const Eigen::Vector2d across(-along.y(), along.x());
+  // Each rim on its own, and the flaps' edges, come nearly in order along
+  // the chord, so each is sorted by insertion in near linear time and the
+  // three are merged. Gathered rung by rung instead, a slanted cut's rungs
+  // reach far along the chord and the sort turns quadratic.
+  Eigen::Vector2d q[kMostSmall];
+  int ends[3], n = 0;
+  for (int j = s; j <= e; ++j)
+    q[n++] = rims.lower.row(j);
+  ends[0] = n;
+  for (int j = s; j <= e; ++j)
+    q[n++] = rims.upper.row(j);
+  ends[1] = n;
+  if (glue.width > 0)
+    for (int j = s; j <= e; ++j)
+      if (glue.flap[j])
+        q[n++] = FlapEdge(rims, glue, j);
+  ends[2] = n;
   double key[kMostSmall], tie[kMostSmall];
   for (int i = 0; i < n; ++i) {
-    key[i] = p[i].dot(along);
-    tie[i] = p[i].dot(across);
+    key[i] = q[i].dot(along);
+    tie[i] = q[i].dot(across);
   }
   const auto before = [&](int i, int j) { return key[i] < key[j] || (key[i] == key[j] && tie[i] < tie[j]); };
-  for (int i = 1; i < n; ++i)
-    for (int k = i; k > 0 && before(k, k - 1); --k) {
-      std::swap(p[k], p[k - 1]);
-      std::swap(key[k], key[k - 1]);
-      std::swap(tie[k], tie[k - 1]);
+  int order[kMostSmall];
+  for (int run = 0, from = 0; run < 3; from = ends[run++])
+    for (int i = from; i < ends[run]; ++i) {
+      int k = i;
+      for (; k > from && before(i, order[k - 1]); --k)
+        order[k] = order[k - 1];
+      order[k] = i;
     }
+  int merged[kMostSmall], both[kMostSmall];
+  const int* sorted = order;
+  if (ends[1] > ends[0]) {
+    std::merge(order, order + ends[0], order + ends[0], order + ends[1], both, before);
+    std::copy(order + ends[1], order + ends[2], both + ends[1]);
+    sorted = both;
+  }
+  if (ends[2] > ends[1]) {
+    std::merge(sorted, sorted + ends[1], sorted + ends[1], sorted + ends[2], merged, before);
+    sorted = merged;
+  }
   // Points a hair apart, as the rim's samples at a pointed end are, would
   // give the hull edges of no length, on which the walk below stalls: one
   // of them stands for all.
+  Eigen::Vector2d p[kMostSmall];
   int kept = 1;
+  p[0] = q[sorted[0]];
   for (int i = 1; i < n; ++i)
-    if ((p[i] - p[kept - 1]).squaredNorm() > 1e-18)
-      p[kept++] = p[i];
+    if ((q[sorted[i]] - p[kept - 1]).squaredNorm() > 1e-18)
+      p[kept++] = q[sorted[i]];
   n = kept;
   Eigen::Vector2d hull[2 * kMostSmall];
   int m = 0;
@@ -111,15 +157,6 @@ void RungSupport(const StripRims& rims, const StripGlue& glue, const StripSuppor
                  : Eigen::Vector2d(rims.upper.row(j));
   const Eigen::Matrix<double, 2 * kSupportTurns, 3> along = support.directions.transpose() * p;
   reach = along.rowwise().maxCoeff();
-}
-
-// Reach of rungs [s, e], at most a fine block, into `reach`.
-void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int s, int e,
-                  Support& reach)
-{
-  Eigen::Vector2d p[kMostSmall];
-  const int n = GatherRungs(rims, glue, s, e, p, 0);
-  SmallSupport(p, n, support, reach);
 }
 
 // Reach of rungs [a, b] into `reach`: rung by rung up to a block's start,
@@ -333,7 +370,7 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
     support.coarse.col(i) = support.fine.middleCols(i * per, per).rowwise().maxCoeff();
   // The middle's chord over each fine block, its angle counted on from the
   // last: the strip turns far less than half a turn in a fine block.
-  const int blocks = std::max(1, (n - 1 + kSupportFine - 1) / kSupportFine);
+  const int blocks = std::max(1, (n - 1 + kHeadingRungs - 1) / kHeadingRungs);
   support.heading.resize(blocks);
   const auto middle = [&](int j) {
     return Eigen::Vector2d((rims.lower.row(j) + rims.upper.row(j)).transpose() / 2);
@@ -341,7 +378,7 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
   double last = 0;
   for (int i = 0; i < blocks; ++i) {
     const Eigen::Vector2d chord =
-        middle(std::min(n - 1, (i + 1) * kSupportFine)) - middle(std::min(n - 1, i * kSupportFine));
+        middle(std::min(n - 1, (i + 1) * kHeadingRungs)) - middle(std::min(n - 1, i * kHeadingRungs));
     double angle = chord.squaredNorm() > 0 ? std::atan2(chord.y(), chord.x()) : last;
     angle += 2 * kPi * std::round((last - angle) / (2 * kPi));
     support.heading(i) = last = angle;
@@ -353,8 +390,8 @@ double PieceTurning(const StripSupport& support, int a, int b)
   const Eigen::Index last = support.heading.size() - 1;
   if (last < 0)
     return 0;
-  const Eigen::Index from = std::min<Eigen::Index>(a / kSupportFine, last),
-                     to = std::min<Eigen::Index>(b / kSupportFine, last);
+  const Eigen::Index from = std::min<Eigen::Index>(a / kHeadingRungs, last),
+                     to = std::min<Eigen::Index>(b / kHeadingRungs, last);
   return std::abs(support.heading(to) - support.heading(from));
 }
 
@@ -365,18 +402,86 @@ namespace {
 // worth; and the sampled direction it last fitted along. Whether it still
 // fits is asked first along that direction alone, from those points
 // directly, and only when that fails along every direction: as a piece
-// grows it keeps fitting the way it did.
+// grows it keeps fitting the way it did. The held points' reach along that
+// direction and the three others of its box is kept as they come, so that
+// asking again costs only the points new to the question.
 struct Growing {
   Support reach;
   Eigen::Vector2d held[kMostSmall];
   int count = 0;
+  // The held points' rungs: one run from the piece's start to the first
+  // whole block, and one from where whole blocks stop fitting.
+  int runs = 0;
+  int run_from[2] = {0, 0}, run_to[2] = {0, 0};
   int along = 0;
+  double along_most[4] = {0, 0, 0, 0};
 };
 
-// The points of rung j, and each flap's outer edge at its full width.
-int RungPoints(const StripRims& rims, const StripGlue& glue, int j, Eigen::Vector2d* p)
+int HeldRungs(const Growing& piece)
 {
-  return GatherRungs(rims, glue, j, j, p, 0);
+  int rungs = 0;
+  for (int r = 0; r < piece.runs; ++r)
+    rungs += piece.run_to[r] - piece.run_from[r] + 1;
+  return rungs;
+}
+
+// The four directions of the box turned onto direction k: along it, back,
+// across it and back.
+void BoxDirections(int k, int (&directions)[4])
+{
+  constexpr int d = kSupportTurns;
+  const int across = (k + d / 2) % d;
+  directions[0] = k;
+  directions[1] = k + d;
+  directions[2] = across;
+  directions[3] = across + d;
+}
+
+// The held points' most reach along the piece's box directions, afresh.
+void MeasureHeld(const StripSupport& support, Growing& piece)
+{
+  int directions[4];
+  BoxDirections(piece.along, directions);
+  for (int c = 0; c < 4; ++c) {
+    const Eigen::Vector2d u = support.directions.col(directions[c]);
+    double most = -INFINITY;
+    for (int i = 0; i < piece.count; ++i)
+      most = std::max(most, piece.held[i].dot(u));
+    piece.along_most[c] = most;
+  }
+}
+
+// Holds back the points of rung j, which the piece now reaches to.
+void Hold(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int j, Growing& piece)
+{
+  const int from = piece.count;
+  piece.count = GatherRungs(rims, glue, j, j, piece.held, piece.count);
+  if (piece.runs > 0 && piece.run_to[piece.runs - 1] == j - 1) {
+    piece.run_to[piece.runs - 1] = j;
+  } else {
+    assert(piece.runs < 2);
+    piece.run_from[piece.runs] = piece.run_to[piece.runs] = j;
+    ++piece.runs;
+  }
+  int directions[4];
+  BoxDirections(piece.along, directions);
+  for (int c = 0; c < 4; ++c) {
+    const Eigen::Vector2d u = support.directions.col(directions[c]);
+    for (int i = from; i < piece.count; ++i)
+      piece.along_most[c] = std::max(piece.along_most[c], piece.held[i].dot(u));
+  }
+}
+
+// The held points folded into the piece's reach, none held after.
+void FoldIn(const StripRims& rims, const StripGlue& glue, const StripSupport& support, Growing& piece)
+{
+  Support more;
+  for (int r = 0; r < piece.runs; ++r) {
+    RungsSupport(rims, glue, support, piece.run_from[r], piece.run_to[r], more);
+    piece.reach = piece.reach.cwiseMax(more);
+  }
+  piece.count = piece.runs = 0;
+  std::fill(std::begin(piece.along_most), std::end(piece.along_most), -INFINITY);
 }
 
 // The tab's outer corners at rung b when it has a tab, into `tab`.
@@ -389,61 +494,45 @@ int TabPoints(const StripRims& rims, const StripGlue& glue, int b, bool tab, Eig
   return 2;
 }
 
-// Most p . direction k over `reach`, the held points and `extra`.
-double Extent(const StripSupport& support, const Support& reach, const Growing& piece,
-              const Eigen::Vector2d* extra, int extras, int k)
-{
-  const Eigen::Vector2d u = support.directions.col(k);
-  double most = reach(k);
-  for (int i = 0; i < piece.count; ++i)
-    most = std::max(most, piece.held[i].dot(u));
-  for (int i = 0; i < extras; ++i)
-    most = std::max(most, extra[i].dot(u));
-  return most;
-}
-
 // Whether `reach` with the held points and `extra` fits the box turned
 // onto direction k.
 bool FitsAlong(const StripSupport& support, const Support& reach, const Growing& piece,
                const Eigen::Vector2d* extra, int extras, int k, double box_width, double box_height)
 {
-  constexpr int d = kSupportTurns;
-  const int across = (k + d / 2) % d;
-  const double x =
-      Extent(support, reach, piece, extra, extras, k) + Extent(support, reach, piece, extra, extras, k + d);
-  const double y = Extent(support, reach, piece, extra, extras, across) +
-                   Extent(support, reach, piece, extra, extras, across + d);
+  int directions[4];
+  BoxDirections(k, directions);
+  double most[4];
+  for (int c = 0; c < 4; ++c) {
+    const Eigen::Vector2d u = support.directions.col(directions[c]);
+    most[c] = reach(directions[c]);
+    if (k == piece.along)
+      most[c] = std::max(most[c], piece.along_most[c]);
+    else
+      for (int i = 0; i < piece.count; ++i)
+        most[c] = std::max(most[c], piece.held[i].dot(u));
+    for (int i = 0; i < extras; ++i)
+      most[c] = std::max(most[c], extra[i].dot(u));
+  }
+  const double x = most[0] + most[1], y = most[2] + most[3];
   return (x <= box_width && y <= box_height) || (y <= box_width && x <= box_height);
 }
 
-// `reach` with the held points and `extra` folded in, into `all`.
-void FoldIn(const StripSupport& support, const Support& reach, const Growing& piece,
-            const Eigen::Vector2d* extra, int extras, Support& all)
+// Whether the piece, grown by the rungs of `block` when given, and `extra`
+// fits the box along some direction; the one found becomes the piece's.
+// When the piece's own direction no longer does, its held points are
+// folded in, so that the search runs over reaches alone; a direction along
+// which the reaches do not fit is passed over without `extra`.
+bool StillFits(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
+               const Support* block, const Eigen::Vector2d* extra, int extras, double box_width,
+               double box_height, Growing& piece)
 {
-  all = reach;
-  Eigen::Vector2d p[kMostSmall];
-  int n = 0;
-  for (int i = 0; i < piece.count; ++i)
-    p[n++] = piece.held[i];
-  for (int i = 0; i < extras; ++i)
-    p[n++] = extra[i];
-  if (n == 0)
-    return;
-  Support more;
-  SmallSupport(p, n, support, more);
-  all = all.cwiseMax(more);
-}
-
-// Whether the piece with `reach` in place of its own (its held points
-// still held) and `extra` fits the box along some direction; the one found
-// becomes the piece's. `reach` alone reaches no farther than the whole, so
-// a direction along which it does not fit is passed over without the
-// points.
-bool StillFits(const StripSupport& support, const Support& reach, const Eigen::Vector2d* extra, int extras,
-               double box_width, double box_height, Growing& piece)
-{
+  Support reach = block ? Support(piece.reach.cwiseMax(*block)) : piece.reach;
   if (FitsAlong(support, reach, piece, extra, extras, piece.along, box_width, box_height))
     return true;
+  if (piece.count > 0) {
+    FoldIn(rims, glue, support, piece);
+    reach = block ? Support(piece.reach.cwiseMax(*block)) : piece.reach;
+  }
   constexpr int d = kSupportTurns;
   for (int k = 0; k < d; ++k) {
     const int across = (k + d / 2) % d;
@@ -452,6 +541,7 @@ bool StillFits(const StripSupport& support, const Support& reach, const Eigen::V
       continue;
     if (k != piece.along && FitsAlong(support, reach, piece, extra, extras, k, box_width, box_height)) {
       piece.along = k;
+      MeasureHeld(support, piece);
       return true;
     }
   }
@@ -476,11 +566,13 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
   const auto tab_at = [&](int b) { return b < strip_last || rims.seam; };
   int a = first;
   Growing piece;
-  Support more;
+  Support block;
   Eigen::Vector2d extra[5];
   while (a < last) {
     piece.reach.setConstant(-INFINITY);
-    piece.count = RungPoints(rims, glue, a, piece.held);
+    piece.count = piece.runs = 0;
+    std::fill(std::begin(piece.along_most), std::end(piece.along_most), -INFINITY);
+    Hold(rims, glue, support, a, piece);
     int b = a; // the piece so far: rungs [a, b], fitting once b > a
     bool coarse = true;
     while (b < last) {
@@ -489,12 +581,11 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
       const bool whole_fine = s % kSupportFine == 0 && s + kSupportFine - 1 <= last;
       if (whole_coarse || whole_fine) {
         const int e = whole_coarse ? s + kSupportCoarse - 1 : s + kSupportFine - 1;
-        more = piece.reach.cwiseMax(whole_coarse ? support.coarse.col(s / kSupportCoarse)
-                                                 : support.fine.col(s / kSupportFine));
+        block = whole_coarse ? support.coarse.col(s / kSupportCoarse) : support.fine.col(s / kSupportFine);
         const int tabs = TabPoints(rims, glue, e, tab_at(e), extra);
         if (PieceTurning(support, a, e) <= kMostPieceTurning &&
-            StillFits(support, more, extra, tabs, box_width, box_height, piece)) {
-          piece.reach = more;
+            StillFits(rims, glue, support, &block, extra, tabs, box_width, box_height, piece)) {
+          piece.reach = piece.reach.cwiseMax(block);
           b = e;
           continue;
         }
@@ -505,29 +596,27 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
       }
       // The end lies in this fine block or before the next: rung by rung,
       // its points held back while there is room for them.
-      int n = RungPoints(rims, glue, s, extra);
+      int n = GatherRungs(rims, glue, s, s, extra, 0);
       n += TabPoints(rims, glue, s, tab_at(s), extra + n);
       if (PieceTurning(support, a, s) > kMostPieceTurning ||
-          !StillFits(support, piece.reach, extra, n, box_width, box_height, piece))
+          !StillFits(rims, glue, support, nullptr, extra, n, box_width, box_height, piece))
         break;
-      if (piece.count + 3 > 3 * kSupportFine) {
-        FoldIn(support, piece.reach, piece, nullptr, 0, more);
-        piece.reach = more;
-        piece.count = 0;
-      }
-      piece.count += RungPoints(rims, glue, s, piece.held + piece.count);
+      // A third run, or more than a fine block's rungs, are folded in first.
+      if (HeldRungs(piece) >= kSupportFine || (piece.runs == 2 && piece.run_to[1] != s - 1))
+        FoldIn(rims, glue, support, piece);
+      Hold(rims, glue, support, s, piece);
       b = s;
     }
     if (b == a) {
       // Not even one step fits: one step, tiled later.
-      piece.count += RungPoints(rims, glue, a + 1, piece.held + piece.count);
+      Hold(rims, glue, support, a + 1, piece);
       b = a + 1;
     }
     PieceCut cut;
     cut.a = a;
     cut.b = b;
-    FoldIn(support, piece.reach, piece, nullptr, 0, more);
-    FitSupport(WithTab(rims, glue, support, b, tab_at(b), more), box_width, box_height, cut.fit);
+    FoldIn(rims, glue, support, piece);
+    FitSupport(WithTab(rims, glue, support, b, tab_at(b), piece.reach), box_width, box_height, cut.fit);
     cuts.push_back(cut);
     a = b;
   }

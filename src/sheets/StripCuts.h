@@ -36,13 +36,16 @@ struct PieceCut {
 // 2 * kSupportTurns lies at angle k * pi / kSupportTurns; a piece turned onto
 // one of them truly fits when its reaches say so, with no hull to rebuild.
 constexpr int kSupportTurns = 64;  // sampled directions per half turn
-constexpr int kSupportFine = 8;    // rungs per fine block
+constexpr int kSupportFine = 16;   // rungs per fine block
 constexpr int kSupportCoarse = 64; // rungs per coarse block
+// Rungs over which the strip's heading is taken: finer than a fine block,
+// since a piece's end is found rung by rung within one.
+constexpr int kHeadingRungs = 8;
 using Support = Eigen::Matrix<double, 2 * kSupportTurns, 1>;
 struct StripSupport {
   Eigen::Matrix<double, 2, 2 * kSupportTurns> directions; // unit, one column each
   Eigen::MatrixXd fine, coarse; // one column per whole block: the most p . direction over its points
-  // The direction of the strip's middle from fine block to fine block, in
+  // The direction of the strip's middle over each kHeadingRungs rungs, in
   // radians, counted on as it turns (not reduced to one turn).
   Eigen::VectorXd heading;
 };
@@ -53,7 +56,8 @@ struct StripSupport {
 constexpr double kMostPieceTurning = 5.2; // 298 degrees
 
 // How far the strip's middle turns from rung `a` to rung `b` (radians,
-// either way), to a fine block: what keeps a piece from lying over itself.
+// either way), to kHeadingRungs rungs: what keeps a piece from lying over
+// itself.
 double PieceTurning(const StripSupport& support, int a, int b);
 
 // Reaches of the points of `rims` with `glue` (both rims and the outer edge
