@@ -496,7 +496,7 @@ int TabPoints(const StripRims& rims, const StripGlue& glue, int b, bool tab, Eig
 
 // Whether `reach` with the held points and `extra` fits the box turned
 // onto direction k.
-bool FitsAlong(const StripSupport& support, const Support& reach, const Growing& piece,
+bool FitsAlong(const StripSupport& support, const Support& reach, const Support* block, const Growing& piece,
                const Eigen::Vector2d* extra, int extras, int k, double box_width, double box_height)
 {
   int directions[4];
@@ -505,6 +505,8 @@ bool FitsAlong(const StripSupport& support, const Support& reach, const Growing&
   for (int c = 0; c < 4; ++c) {
     const Eigen::Vector2d u = support.directions.col(directions[c]);
     most[c] = reach(directions[c]);
+    if (block)
+      most[c] = std::max(most[c], (*block)(directions[c]));
     if (k == piece.along)
       most[c] = std::max(most[c], piece.along_most[c]);
     else
@@ -517,29 +519,26 @@ bool FitsAlong(const StripSupport& support, const Support& reach, const Growing&
   return (x <= box_width && y <= box_height) || (y <= box_width && x <= box_height);
 }
 
-// Whether the piece, grown by the rungs of `block` when given, and `extra`
-// fits the box along some direction; the one found becomes the piece's.
-// When the piece's own direction no longer does, its held points are
-// folded in, so that the search runs over reaches alone; a direction along
-// which the reaches do not fit is passed over without `extra`.
+// Whether the piece, and `extra`, fits the box along some direction; the
+// one found becomes the piece's. The directions along which its reaches
+// alone do not fit are passed over; for the others the held points are
+// folded in first, so that each asks only about `extra`.
 bool StillFits(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
-               const Support* block, const Eigen::Vector2d* extra, int extras, double box_width,
-               double box_height, Growing& piece)
+               const Eigen::Vector2d* extra, int extras, double box_width, double box_height, Growing& piece)
 {
-  Support reach = block ? Support(piece.reach.cwiseMax(*block)) : piece.reach;
-  if (FitsAlong(support, reach, piece, extra, extras, piece.along, box_width, box_height))
+  if (FitsAlong(support, piece.reach, nullptr, piece, extra, extras, piece.along, box_width, box_height))
     return true;
-  if (piece.count > 0) {
+  if (piece.count > 0)
     FoldIn(rims, glue, support, piece);
-    reach = block ? Support(piece.reach.cwiseMax(*block)) : piece.reach;
-  }
   constexpr int d = kSupportTurns;
+  const Support& reach = piece.reach;
   for (int k = 0; k < d; ++k) {
     const int across = (k + d / 2) % d;
     const double x = reach(k) + reach(k + d), y = reach(across) + reach(across + d);
     if (!((x <= box_width && y <= box_height) || (y <= box_width && x <= box_height)))
       continue;
-    if (k != piece.along && FitsAlong(support, reach, piece, extra, extras, k, box_width, box_height)) {
+    if (k != piece.along &&
+        FitsAlong(support, reach, nullptr, piece, extra, extras, k, box_width, box_height)) {
       piece.along = k;
       MeasureHeld(support, piece);
       return true;
@@ -583,8 +582,11 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
         const int e = whole_coarse ? s + kSupportCoarse - 1 : s + kSupportFine - 1;
         block = whole_coarse ? support.coarse.col(s / kSupportCoarse) : support.fine.col(s / kSupportFine);
         const int tabs = TabPoints(rims, glue, e, tab_at(e), extra);
+        // A block is asked along the piece's direction alone: should the
+        // piece fit only turned another way, the rungs find it, and the
+        // end they find is the same.
         if (PieceTurning(support, a, e) <= kMostPieceTurning &&
-            StillFits(rims, glue, support, &block, extra, tabs, box_width, box_height, piece)) {
+            FitsAlong(support, piece.reach, &block, piece, extra, tabs, piece.along, box_width, box_height)) {
           piece.reach = piece.reach.cwiseMax(block);
           b = e;
           continue;
@@ -599,7 +601,7 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
       int n = GatherRungs(rims, glue, s, s, extra, 0);
       n += TabPoints(rims, glue, s, tab_at(s), extra + n);
       if (PieceTurning(support, a, s) > kMostPieceTurning ||
-          !StillFits(rims, glue, support, nullptr, extra, n, box_width, box_height, piece))
+          !StillFits(rims, glue, support, extra, n, box_width, box_height, piece))
         break;
       // A third run, or more than a fine block's rungs, are folded in first.
       if (HeldRungs(piece) >= kSupportFine || (piece.runs == 2 && piece.run_to[1] != s - 1))
