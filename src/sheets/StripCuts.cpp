@@ -62,53 +62,44 @@ void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSuppo
   // the chord, so each is sorted by insertion in near linear time and the
   // three are merged. Gathered rung by rung instead, a slanted cut's rungs
   // reach far along the chord and the sort turns quadratic.
-  Eigen::Vector2d q[kMostSmall];
-  int ends[3], n = 0;
+  struct Point {
+    double key, tie; // along the chord and across it
+    Eigen::Vector2d p;
+  };
+  const auto before = [](const Point& a, const Point& b) {
+    return a.key < b.key || (a.key == b.key && a.tie < b.tie);
+  };
+  Point runs[3][kMostSmallRungs];
+  int sizes[3] = {0, 0, 0};
+  const auto add = [&](int run, const Eigen::Vector2d& q) {
+    Point* r = runs[run];
+    const Point point{q.dot(along), q.dot(across), q};
+    int k = sizes[run]++;
+    for (; k > 0 && before(point, r[k - 1]); --k)
+      r[k] = r[k - 1];
+    r[k] = point;
+  };
   for (int j = s; j <= e; ++j)
-    q[n++] = rims.lower.row(j);
-  ends[0] = n;
+    add(0, rims.lower.row(j));
   for (int j = s; j <= e; ++j)
-    q[n++] = rims.upper.row(j);
-  ends[1] = n;
+    add(1, rims.upper.row(j));
   if (glue.width > 0)
     for (int j = s; j <= e; ++j)
       if (glue.flap[j])
-        q[n++] = FlapEdge(rims, glue, j);
-  ends[2] = n;
-  double key[kMostSmall], tie[kMostSmall];
-  for (int i = 0; i < n; ++i) {
-    key[i] = q[i].dot(along);
-    tie[i] = q[i].dot(across);
-  }
-  const auto before = [&](int i, int j) { return key[i] < key[j] || (key[i] == key[j] && tie[i] < tie[j]); };
-  int order[kMostSmall];
-  for (int run = 0, from = 0; run < 3; from = ends[run++])
-    for (int i = from; i < ends[run]; ++i) {
-      int k = i;
-      for (; k > from && before(i, order[k - 1]); --k)
-        order[k] = order[k - 1];
-      order[k] = i;
-    }
-  int merged[kMostSmall], both[kMostSmall];
-  const int* sorted = order;
-  if (ends[1] > ends[0]) {
-    std::merge(order, order + ends[0], order + ends[0], order + ends[1], both, before);
-    std::copy(order + ends[1], order + ends[2], both + ends[1]);
-    sorted = both;
-  }
-  if (ends[2] > ends[1]) {
-    std::merge(sorted, sorted + ends[1], sorted + ends[1], sorted + ends[2], merged, before);
-    sorted = merged;
-  }
+        add(2, FlapEdge(rims, glue, j));
+  Point both[2 * kMostSmallRungs], all[kMostSmall];
+  Point* const end_both = std::merge(runs[0], runs[0] + sizes[0], runs[1], runs[1] + sizes[1], both, before);
+  Point* const end_all = std::merge(both, end_both, runs[2], runs[2] + sizes[2], all, before);
+  int n = static_cast<int>(end_all - all);
   // Points a hair apart, as the rim's samples at a pointed end are, would
   // give the hull edges of no length, on which the walk below stalls: one
   // of them stands for all.
   Eigen::Vector2d p[kMostSmall];
   int kept = 1;
-  p[0] = q[sorted[0]];
+  p[0] = all[0].p;
   for (int i = 1; i < n; ++i)
-    if ((q[sorted[i]] - p[kept - 1]).squaredNorm() > 1e-18)
-      p[kept++] = q[sorted[i]];
+    if ((all[i].p - p[kept - 1]).squaredNorm() > 1e-18)
+      p[kept++] = all[i].p;
   n = kept;
   Eigen::Vector2d hull[2 * kMostSmall];
   int m = 0;
@@ -566,13 +557,37 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
   int a = first;
   Growing piece;
   Support block;
-  Eigen::Vector2d extra[5];
+  Eigen::Vector2d extra[5], start_tabs[2 * kSupportFine];
   while (a < last) {
     piece.reach.setConstant(-INFINITY);
     piece.count = piece.runs = 0;
     std::fill(std::begin(piece.along_most), std::end(piece.along_most), -INFINITY);
     Hold(rims, glue, support, a, piece);
     int b = a; // the piece so far: rungs [a, b], fitting once b > a
+    // Its rungs up to the first whole fine block are asked about at once,
+    // with the tab each of them would carry as the piece's end: almost
+    // every piece is longer, and should they not all fit, the rungs are
+    // asked one by one. Fit only grows with the points, so the end found
+    // is the same.
+    const int t = std::min(last, (a / kSupportFine + 1) * kSupportFine - 1);
+    if (t > a + 1) {
+      bool turns = false;
+      int tabs = 0;
+      for (int j = a + 1; j <= t; ++j) {
+        if (j == t || j % kHeadingRungs == 0)
+          turns |= PieceTurning(support, a, j) > kMostPieceTurning;
+        Hold(rims, glue, support, j, piece);
+        tabs += TabPoints(rims, glue, j, tab_at(j), start_tabs + tabs);
+      }
+      if (!turns && FitsAlong(support, piece.reach, nullptr, piece, start_tabs, tabs, piece.along, box_width,
+                              box_height)) {
+        b = t;
+      } else {
+        piece.count = piece.runs = 0;
+        std::fill(std::begin(piece.along_most), std::end(piece.along_most), -INFINITY);
+        Hold(rims, glue, support, a, piece);
+      }
+    }
     bool coarse = true;
     while (b < last) {
       const int s = b + 1;
