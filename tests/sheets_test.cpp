@@ -419,6 +419,39 @@ Eigen::MatrixX2d Band(double r0, double r1, double sweep, int steps)
   return P;
 }
 
+// A motion turns every point about the origin (clockwise on a y-down page)
+// and then shifts it; moving points in place, as the layout moves pieces,
+// gives the very bits a move into another matrix gives, for any number of
+// points.
+TEST(MoveRigid, InPlaceMovesEachPointAsIntoAnotherMatrix)
+{
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> coordinate(-300, 300);
+  const Rigid motions[] = {
+      {0, Eigen::Vector2d(0, 0)},    {kPi / 2, Eigen::Vector2d(3, -4)},  {-2.5, Eigen::Vector2d(100, 0.25)},
+      {kPi, Eigen::Vector2d(-7, 7)}, {7.1, Eigen::Vector2d(1e-3, -1e4)},
+  };
+  for (const int rows : {0, 1, 2, 5, 64}) {
+    Eigen::MatrixX2d P(rows, 2);
+    for (Eigen::Index i = 0; i < P.size(); ++i)
+      P.data()[i] = coordinate(random);
+    for (const Rigid& motion : motions) {
+      Eigen::MatrixX2d into, in_place = P;
+      MoveRigid(P, motion, into);
+      MoveRigid(in_place, motion, in_place);
+      ASSERT_EQ(into.rows(), rows);
+      ASSERT_EQ(in_place.rows(), rows);
+      const double c = std::cos(motion.angle), s = std::sin(motion.angle);
+      for (Eigen::Index i = 0; i < rows; ++i) {
+        EXPECT_EQ(in_place(i, 0), into(i, 0)) << rows << " " << motion.angle << " " << i;
+        EXPECT_EQ(in_place(i, 1), into(i, 1)) << rows << " " << motion.angle << " " << i;
+        EXPECT_NEAR(into(i, 0), c * P(i, 0) - s * P(i, 1) + motion.shift.x(), 1e-9);
+        EXPECT_NEAR(into(i, 1), s * P(i, 0) + c * P(i, 1) + motion.shift.y(), 1e-9);
+      }
+    }
+  }
+}
+
 // Outlines go onto as few pages as their shapes allow, turned by quarter
 // turns only, inside the page and never within the spacing of each other:
 // halves of a rectangle and curved bands share a page that their boxes

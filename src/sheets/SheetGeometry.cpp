@@ -15,6 +15,25 @@ Eigen::Matrix2d Turn(double angle)
   return R;
 }
 
+// The points `P` turned by `R` and shifted by `shift`, into `out`, which may
+// be `P` itself: each row is read before it is written, so no temporary is
+// needed. The sums are those of (P * R^T).rowwise() + shift^T, term by term.
+// The columns and the motion's terms are read once, not at every point.
+void TurnRows(const Eigen::MatrixX2d& P, const Eigen::Matrix2d& R, const Eigen::Vector2d& shift,
+              Eigen::MatrixX2d& out)
+{
+  const Eigen::Index n = P.rows();
+  out.resize(n, 2);
+  const double r00 = R(0, 0), r01 = R(0, 1), r10 = R(1, 0), r11 = R(1, 1), sx = shift.x(), sy = shift.y();
+  const double *x = P.col(0).data(), *y = P.col(1).data();
+  double *u = out.col(0).data(), *v = out.col(1).data();
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const double xi = x[i], yi = y[i];
+    u[i] = (xi * r00 + yi * r01) + sx;
+    v[i] = (xi * r10 + yi * r11) + sy;
+  }
+}
+
 } // namespace
 
 void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, StripRims& rims)
@@ -97,7 +116,10 @@ void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P)
   const int k = b - a + 1;
   P.resize(2 * k, 2);
   P.topRows(k) = rims.lower.middleRows(a, k);
-  P.bottomRows(k) = rims.upper.middleRows(a, k).colwise().reverse();
+  // Column by column: each is one run of memory, reversed far faster than
+  // rows of the whole matrix are.
+  for (int c = 0; c < 2; ++c)
+    P.col(c).tail(k) = rims.upper.col(c).segment(a, k).reverse();
 }
 
 double StripArea(const StripRims& rims)
@@ -126,23 +148,22 @@ Rigid ComposeRigid(const Rigid& first, const Rigid& second)
 
 void MoveRigid(const Eigen::MatrixX2d& P, const Rigid& motion, Eigen::MatrixX2d& out)
 {
-  const Eigen::Matrix2d R = Turn(motion.angle);
-  out = (P * R.transpose()).rowwise() + motion.shift.transpose();
+  TurnRows(P, Turn(motion.angle), motion.shift, out);
 }
 
 void MovePiece(const Rigid& motion, SheetPiece& piece)
 {
-  MoveRigid(piece.cut, motion, piece.cut);
-  for (Eigen::MatrixX2d& fold : piece.folds)
-    MoveRigid(fold, motion, fold);
-  for (Eigen::MatrixX2d& mark : piece.marks)
-    MoveRigid(mark, motion, mark);
-  for (Eigen::MatrixX2d& tint : piece.tints)
-    MoveRigid(tint, motion, tint);
-  for (Eigen::MatrixX2d& region : piece.print)
-    MoveRigid(region, motion, region);
-  piece.placement = ComposeRigid(piece.placement, motion);
   const Eigen::Matrix2d R = Turn(motion.angle);
+  TurnRows(piece.cut, R, motion.shift, piece.cut);
+  for (Eigen::MatrixX2d& fold : piece.folds)
+    TurnRows(fold, R, motion.shift, fold);
+  for (Eigen::MatrixX2d& mark : piece.marks)
+    TurnRows(mark, R, motion.shift, mark);
+  for (Eigen::MatrixX2d& tint : piece.tints)
+    TurnRows(tint, R, motion.shift, tint);
+  for (Eigen::MatrixX2d& region : piece.print)
+    TurnRows(region, R, motion.shift, region);
+  piece.placement = ComposeRigid(piece.placement, motion);
   for (SheetText& text : piece.texts) {
     text.at = R * text.at + motion.shift;
     text.angle += motion.angle * 180 / kPi;
