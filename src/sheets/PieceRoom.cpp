@@ -60,67 +60,84 @@ double PointBoxDistance(const OrientedBox& box, const Eigen::Vector2d& p)
   return std::hypot(dx, dy);
 }
 
-double SegmentBoxDistance(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const OrientedBox& box)
+double SegmentBoxDistance(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const CorneredBox& box)
 {
-  const Eigen::Vector2d a = InBox(box, p), b = InBox(box, q);
-  if (MeetsGrownBox(box, 0, a, b))
+  const Eigen::Vector2d a = InBox(box.box, p), b = InBox(box.box, q);
+  if (MeetsGrownBox(box.box, 0, a, b))
     return 0;
-  double least = std::min(PointBoxDistance(box, a), PointBoxDistance(box, b));
-  const Eigen::Matrix<double, 4, 2> corners = BoxCorners(box);
+  double least = std::min(PointBoxDistance(box.box, a), PointBoxDistance(box.box, b));
   for (int k = 0; k < 4; ++k)
-    least = std::min(least, PointSegmentDistance(corners.row(k).transpose(), p, q));
+    least = std::min(least, PointSegmentDistance(box.corners.row(k).transpose(), p, q));
   return least;
 }
 
-// Corner k of the stretch's polygon: the lower rim forward, then the upper
-// rim back.
-Eigen::Vector2d Corner(const StripStretch& stretch, int k)
+// Whether `edge(a, b)` holds for every edge of the stretch's polygon, from
+// corner b to corner a: the lower rim forward, then the upper rim back, the
+// first edge closing the polygon from its last corner. Stops at the first
+// edge that fails.
+template <typename Edge> bool EveryEdge(const StripStretch& stretch, Edge edge)
 {
-  const int n = stretch.b - stretch.a + 1;
-  return k < n ? Eigen::Vector2d(stretch.rims->lower.row(stretch.a + k).transpose())
-               : Eigen::Vector2d(stretch.rims->upper.row(stretch.b - (k - n)).transpose());
+  const Eigen::MatrixX2d &lower = stretch.rims->lower, &upper = stretch.rims->upper;
+  Eigen::Vector2d b(upper(stretch.a, 0), upper(stretch.a, 1));
+  for (int j = stretch.a; j <= stretch.b; ++j) {
+    const Eigen::Vector2d a(lower(j, 0), lower(j, 1));
+    if (!edge(a, b))
+      return false;
+    b = a;
+  }
+  for (int j = stretch.b; j >= stretch.a; --j) {
+    const Eigen::Vector2d a(upper(j, 0), upper(j, 1));
+    if (!edge(a, b))
+      return false;
+    b = a;
+  }
+  return true;
 }
 
 // Whether `p` lies inside the stretch, by the crossings of a ray from it.
 bool InsideStretch(const StripStretch& stretch, const Eigen::Vector2d& p)
 {
   bool inside = false;
-  const int n = 2 * (stretch.b - stretch.a + 1);
-  Eigen::Vector2d b = Corner(stretch, n - 1);
-  for (int k = 0; k < n; ++k) {
-    const Eigen::Vector2d a = Corner(stretch, k);
+  EveryEdge(stretch, [&](const Eigen::Vector2d& a, const Eigen::Vector2d& b) {
     if ((a.y() > p.y()) != (b.y() > p.y()) &&
         p.x() < a.x() + (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()))
       inside = !inside;
-    b = a;
-  }
+    return true;
+  });
   return inside;
 }
+
+// The box round `lo`-`hi` grown by `reach`, and whether a segment's box
+// lies wholly outside it.
+struct GrownBounds {
+  double left, right, top, bottom;
+  GrownBounds(const Eigen::Vector2d& lo, const Eigen::Vector2d& hi, double reach)
+      : left(lo.x() - reach), right(hi.x() + reach), top(lo.y() - reach), bottom(hi.y() + reach)
+  {
+  }
+  bool FarFrom(const Eigen::Vector2d& a, const Eigen::Vector2d& b) const
+  {
+    return std::min(a.x(), b.x()) > right || std::max(a.x(), b.x()) < left ||
+           std::min(a.y(), b.y()) > bottom || std::max(a.y(), b.y()) < top;
+  }
+};
 
 // Whether the boxes round `lo`-`hi` and round segment a-b lie farther
 // apart than `reach`.
 bool FarApart(const Eigen::Vector2d& lo, const Eigen::Vector2d& hi, const Eigen::Vector2d& a,
               const Eigen::Vector2d& b, double reach)
 {
-  return std::min(a.x(), b.x()) > hi.x() + reach || std::max(a.x(), b.x()) < lo.x() - reach ||
-         std::min(a.y(), b.y()) > hi.y() + reach || std::max(a.y(), b.y()) < lo.y() - reach;
+  return GrownBounds(lo, hi, reach).FarFrom(a, b);
 }
 
 // Whether every edge of the stretch keeps `clearance` from `box`, tested
 // against the box grown by it with square corners.
-bool EdgesClear(const StripStretch& stretch, const OrientedBox& box, double clearance)
+bool EdgesClear(const StripStretch& stretch, const CorneredBox& box, double clearance)
 {
-  const Eigen::Matrix<double, 4, 2> corners = BoxCorners(box);
-  const Eigen::Vector2d lo = corners.colwise().minCoeff(), hi = corners.colwise().maxCoeff();
-  const int n = 2 * (stretch.b - stretch.a + 1);
-  Eigen::Vector2d b = Corner(stretch, n - 1);
-  for (int k = 0; k < n; ++k) {
-    const Eigen::Vector2d a = Corner(stretch, k);
-    if (!FarApart(lo, hi, a, b, clearance) && MeetsGrownBox(box, clearance, InBox(box, a), InBox(box, b)))
-      return false;
-    b = a;
-  }
-  return true;
+  const GrownBounds near(box.lo, box.hi, clearance);
+  return EveryEdge(stretch, [&](const Eigen::Vector2d& a, const Eigen::Vector2d& b) {
+    return near.FarFrom(a, b) || !MeetsGrownBox(box.box, clearance, InBox(box.box, a), InBox(box.box, b));
+  });
 }
 
 } // namespace
@@ -148,13 +165,27 @@ Eigen::Matrix<double, 4, 2> BoxCorners(const OrientedBox& box)
   return corners;
 }
 
+CorneredBox WithCorners(const OrientedBox& box)
+{
+  CorneredBox c;
+  c.box = box;
+  c.corners = BoxCorners(box);
+  c.lo = c.corners.colwise().minCoeff();
+  c.hi = c.corners.colwise().maxCoeff();
+  return c;
+}
+
 bool BoxesApart(const OrientedBox& a, const OrientedBox& b, double spacing)
+{
+  return BoxesApart(WithCorners(a), WithCorners(b), spacing);
+}
+
+bool BoxesApart(const CorneredBox& a, const CorneredBox& b, double spacing)
 {
   // Separated along one of the four sides' normals by the spacing: the
   // boxes' true distance is at least that.
-  const Eigen::Matrix<double, 4, 2> ca = BoxCorners(a), cb = BoxCorners(b);
-  for (const Eigen::Vector2d& axis : {a.along, a.up, b.along, b.up}) {
-    const Eigen::Vector4d pa = ca * axis, pb = cb * axis;
+  for (const Eigen::Vector2d& axis : {a.box.along, a.box.up, b.box.along, b.box.up}) {
+    const Eigen::Vector4d pa = a.corners * axis, pb = b.corners * axis;
     if (pa.minCoeff() >= pb.maxCoeff() + spacing || pb.minCoeff() >= pa.maxCoeff() + spacing)
       return true;
   }
@@ -163,15 +194,25 @@ bool BoxesApart(const OrientedBox& a, const OrientedBox& b, double spacing)
 
 bool SegmentApart(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const OrientedBox& box, double spacing)
 {
-  const Eigen::Matrix<double, 4, 2> corners = BoxCorners(box);
-  if (FarApart(corners.colwise().minCoeff(), corners.colwise().maxCoeff(), p, q, spacing))
+  return SegmentApart(p, q, WithCorners(box), spacing);
+}
+
+bool SegmentApart(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const CorneredBox& box, double spacing)
+{
+  if (FarApart(box.lo, box.hi, p, q, spacing))
     return true;
   return SegmentBoxDistance(p, q, box) >= spacing;
 }
 
 bool BoxInside(const StripStretch& stretch, const OrientedBox& box, double clearance)
 {
-  const Eigen::Vector2d centre = box.origin + box.along * (box.length / 2) + box.up * (box.height / 2);
+  return BoxInside(stretch, WithCorners(box), clearance);
+}
+
+bool BoxInside(const StripStretch& stretch, const CorneredBox& box, double clearance)
+{
+  const OrientedBox& b = box.box;
+  const Eigen::Vector2d centre = b.origin + b.along * (b.length / 2) + b.up * (b.height / 2);
   return InsideStretch(stretch, centre) && EdgesClear(stretch, box, clearance);
 }
 
@@ -179,19 +220,13 @@ bool LineInside(const StripStretch& stretch, const Eigen::MatrixX2d& line, doubl
 {
   if (line.rows() == 0 || !InsideStretch(stretch, line.row(0).transpose()))
     return false;
-  const Eigen::Vector2d lo = line.colwise().minCoeff(), hi = line.colwise().maxCoeff();
-  const int n = 2 * (stretch.b - stretch.a + 1);
-  Eigen::Vector2d b = Corner(stretch, n - 1);
-  for (int k = 0; k < n; ++k) {
-    const Eigen::Vector2d a = Corner(stretch, k);
-    if (!FarApart(lo, hi, a, b, clearance)) {
-      for (Eigen::Index i = 0; i + 1 < line.rows(); ++i)
-        if (SegmentDistance(a, b, line.row(i).transpose(), line.row(i + 1).transpose()) < clearance)
-          return false;
-      if (line.rows() == 1 && PointSegmentDistance(line.row(0).transpose(), a, b) < clearance)
+  const GrownBounds near(line.colwise().minCoeff(), line.colwise().maxCoeff(), clearance);
+  return EveryEdge(stretch, [&](const Eigen::Vector2d& a, const Eigen::Vector2d& b) {
+    if (near.FarFrom(a, b))
+      return true;
+    for (Eigen::Index i = 0; i + 1 < line.rows(); ++i)
+      if (SegmentDistance(a, b, line.row(i).transpose(), line.row(i + 1).transpose()) < clearance)
         return false;
-    }
-    b = a;
-  }
-  return true;
+    return line.rows() != 1 || !(PointSegmentDistance(line.row(0).transpose(), a, b) < clearance);
+  });
 }

@@ -28,13 +28,24 @@ OrientedBox TextBox(const SheetText& text);
 // The four corners of `box`, counter-clockwise in its own frame.
 Eigen::Matrix<double, 4, 2> BoxCorners(const OrientedBox& box);
 
+// A box with its corners (BoxCorners) and their least and greatest
+// coordinates, found once for the many tests a box takes.
+struct CorneredBox {
+  OrientedBox box;
+  Eigen::Matrix<double, 4, 2> corners;
+  Eigen::Vector2d lo, hi;
+};
+CorneredBox WithCorners(const OrientedBox& box);
+
 // Whether boxes `a` and `b` lie at least `spacing` apart.
 bool BoxesApart(const OrientedBox& a, const OrientedBox& b, double spacing);
+bool BoxesApart(const CorneredBox& a, const CorneredBox& b, double spacing);
 
 // Whether the segment from `p` to `q` keeps at least `spacing` from `box`.
 // Tested against the box grown by `spacing` with square corners, so a
 // little on the safe side near them.
 bool SegmentApart(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const OrientedBox& box, double spacing);
+bool SegmentApart(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const CorneredBox& box, double spacing);
 
 // The strip's own polygon from rung `a` to rung `b` of `rims`: a stretch of
 // a piece whose outline, rungs a and b included, lies nowhere nearer a
@@ -49,6 +60,7 @@ struct StripStretch {
 // `clearance` from its outline (on the safe side near the box's corners, as
 // SegmentApart).
 bool BoxInside(const StripStretch& stretch, const OrientedBox& box, double clearance);
+bool BoxInside(const StripStretch& stretch, const CorneredBox& box, double clearance);
 
 // Whether the polyline `line` lies inside `stretch`, each point of it at
 // least `clearance` from its outline (on the safe side, as SegmentApart).
