@@ -55,24 +55,29 @@ SheetText CentredText(const std::string& text, const Eigen::Vector2d& centre, co
   return t;
 }
 
-// The texts and marks a piece has so far, which a new one keeps clear of.
+// The texts and marks a piece has so far, which a new one keeps clear of:
+// the marks' polylines kept as their segments, in order.
 struct Taken {
-  std::vector<OrientedBox> boxes;
-  std::vector<Eigen::MatrixX2d> lines;
-  bool Free(const OrientedBox& box) const
+  std::vector<CorneredBox> boxes;
+  std::vector<std::pair<Eigen::Vector2d, Eigen::Vector2d>> segments;
+  void Add(const Eigen::MatrixX2d& line)
   {
-    for (const OrientedBox& other : boxes)
+    for (Eigen::Index k = 0; k + 1 < line.rows(); ++k)
+      segments.emplace_back(line.row(k).transpose(), line.row(k + 1).transpose());
+  }
+  bool Free(const CorneredBox& box) const
+  {
+    for (const CorneredBox& other : boxes)
       if (!BoxesApart(box, other, kApart))
         return false;
-    for (const Eigen::MatrixX2d& line : lines)
-      for (Eigen::Index k = 0; k + 1 < line.rows(); ++k)
-        if (!SegmentApart(line.row(k).transpose(), line.row(k + 1).transpose(), box, kApart))
-          return false;
+    for (const auto& [p, q] : segments)
+      if (!SegmentApart(p, q, box, kApart))
+        return false;
     return true;
   }
   bool Free(const Eigen::MatrixX2d& line) const
   {
-    for (const OrientedBox& box : boxes)
+    for (const CorneredBox& box : boxes)
       for (Eigen::Index k = 0; k + 1 < line.rows(); ++k)
         if (!SegmentApart(line.row(k).transpose(), line.row(k + 1).transpose(), box, kApart))
           return false;
@@ -80,12 +85,22 @@ struct Taken {
   }
 };
 
+// The strip at rung `j`: its direction along its middle (toward higher
+// rungs), the unit normal to it toward the upper rim, the strip's width
+// across that direction, the direction text stands upright along (its top
+// toward the upper rim, its foot on the lower), and how far the rung itself
+// reaches along the strip.
+struct RungFrame {
+  int j = 0;
+  Eigen::Vector2d tangent, normal, reading;
+  double width = 0, slant = 0;
+};
+
 // A piece's rungs [a, b] with the distance of each along the strip's middle
 // from rung a (mm), so that stretches round a rung are found by length; and
-// at each rung the strip's direction along its middle (toward higher
-// rungs), the unit normal to it toward the upper rim, and the strip's width
-// across that direction. Rungs run from rim to rim at the cut's slant, so
-// texts and marks run along the middle, not across the rungs.
+// the strip's directions at each rung (RungFrame). Rungs run from rim to
+// rim at the cut's slant, so texts and marks run along the middle, not
+// across the rungs.
 struct PieceFrame {
   const StripRims* rims = nullptr;
   int a = 0, b = 0;
@@ -101,23 +116,22 @@ struct PieceFrame {
       t = Middle(*rims, last) - Middle(*rims, 0);
     return t.squaredNorm() > 0 ? Eigen::Vector2d(t.normalized()) : Eigen::Vector2d(1, 0);
   }
-  Eigen::Vector2d Normal(int j) const
+  // All of rung j's directions from one tangent: a text or mark tried there
+  // needs most of them.
+  RungFrame Rung(int j) const
   {
-    const Eigen::Vector2d t = Tangent(j), rung = rims->upper.row(j) - rims->lower.row(j);
-    const Eigen::Vector2d normal(-t.y(), t.x());
-    return normal.dot(rung) < 0 ? Eigen::Vector2d(-normal) : normal;
-  }
-  double Width(int j) const
-  {
+    RungFrame r;
+    r.j = j;
+    r.tangent = Tangent(j);
     const Eigen::Vector2d rung = rims->upper.row(j) - rims->lower.row(j);
-    return std::abs(Normal(j).dot(rung));
-  }
-  // The direction at rung j that text stands upright along: its top toward
-  // the upper rim, its foot on the lower.
-  Eigen::Vector2d Reading(int j) const
-  {
-    const Eigen::Vector2d t = Tangent(j);
-    return Eigen::Vector2d(t.y(), -t.x()).dot(Normal(j)) >= 0 ? t : Eigen::Vector2d(-t);
+    const Eigen::Vector2d normal(-r.tangent.y(), r.tangent.x());
+    r.normal = normal.dot(rung) < 0 ? Eigen::Vector2d(-normal) : normal;
+    r.width = std::abs(r.normal.dot(rung));
+    r.reading = Eigen::Vector2d(r.tangent.y(), -r.tangent.x()).dot(r.normal) >= 0
+                    ? r.tangent
+                    : Eigen::Vector2d(-r.tangent);
+    r.slant = std::abs(rung.dot(r.tangent));
+    return r;
   }
   // The rung whose middle lies nearest `distance` along the strip.
   int RungAt(double distance) const
@@ -147,28 +161,30 @@ PieceFrame MakeFrame(const StripRims& rims, int a, int b)
   frame.rims = &rims;
   frame.a = a;
   frame.b = b;
-  frame.along.resize(static_cast<size_t>(b - a + 1));
-  const double *lx = rims.lower.col(0).data(), *ly = rims.lower.col(1).data(), *ux = rims.upper.col(0).data(),
-               *uy = rims.upper.col(1).data();
-  double at = 0;
-  frame.along[0] = 0;
-  for (int j = a + 1; j <= b; ++j) {
-    const double dx = (lx[j] + ux[j] - lx[j - 1] - ux[j - 1]) / 2,
-                 dy = (ly[j] + uy[j] - ly[j - 1] - uy[j - 1]) / 2;
-    at += std::sqrt(dx * dx + dy * dy);
-    frame.along[static_cast<size_t>(j - a)] = at;
-  }
+  const int n = b - a + 1, k = b - a;
+  frame.along.resize(static_cast<size_t>(n));
+  const auto lx = rims.lower.col(0).segment(a, n).array(), ly = rims.lower.col(1).segment(a, n).array(),
+             ux = rims.upper.col(0).segment(a, n).array(), uy = rims.upper.col(1).segment(a, n).array();
+  // The steps between the rungs' middles first, none waiting on another
+  // (the roots two at a time, as exact as one by one), then their running
+  // sum from rung a in order.
+  Eigen::Map<Eigen::ArrayXd> along(frame.along.data(), n);
+  along(0) = 0;
+  along.tail(k) = (((lx.tail(k) + ux.tail(k) - lx.head(k) - ux.head(k)) / 2.0).square() +
+                   ((ly.tail(k) + uy.tail(k) - ly.head(k) - uy.head(k)) / 2.0).square())
+                      .sqrt();
+  for (int j = 1; j < n; ++j)
+    along(j) += along(j - 1);
   return frame;
 }
 
-// How far along the strip from rung j a stretch must reach so that all of
-// the strip within `reach` of the middle there is in it: that, and as far
-// as the rungs there reach along the strip, slanted as the cut is. A
+// How far along the strip from rung `r` a stretch must reach so that all
+// of the strip within `reach` of the middle there is in it: that, and as
+// far as the rungs there reach along the strip, slanted as the cut is. A
 // stretch too short only makes a text or mark there fail, never pass.
-double Along(const PieceFrame& frame, int j, double reach)
+double Along(const RungFrame& r, double reach)
 {
-  const Eigen::Vector2d rung = frame.rims->upper.row(j) - frame.rims->lower.row(j);
-  return reach + 2 * kClearance + std::abs(rung.dot(frame.Tangent(j))) + 1;
+  return reach + 2 * kClearance + r.slant + 1;
 }
 
 // The reach round a text box's middle: its half diagonal.
@@ -177,26 +193,47 @@ double Reach(const OrientedBox& box)
   return std::hypot(box.length, box.height) / 2;
 }
 
-// Rungs from `from` outward both ways within [a, b], nearest first, at most
-// kMostRungsTried of them spread evenly.
-std::vector<int> RungsAround(int from, int a, int b)
-{
-  const int stride = std::max(1, (b - a + 1) / kMostRungsTried);
-  std::vector<int> rungs;
-  for (int d = 0; from - d >= a || from + d <= b; d += stride) {
-    if (from + d <= b)
-      rungs.push_back(from + d);
-    if (d > 0 && from - d >= a)
-      rungs.push_back(from - d);
+// Rungs from `from` outward both ways within [a, b], nearest first, spread
+// evenly, fewer than twice kMostRungsTried of them: at each step out the
+// one above, then the one below. Given one at a time, as they are tried:
+// the first mostly serves.
+class RungsAround {
+public:
+  RungsAround(int from, int a, int b)
+      : from_(from), a_(a), b_(b), stride_(std::max(1, (b - a + 1) / kMostRungsTried))
+  {
   }
-  return rungs;
-}
+  // The next rung, into `j`; false when there is none.
+  bool Next(int& j)
+  {
+    while (from_ - d_ >= a_ || from_ + d_ <= b_) {
+      const int d = d_;
+      const bool above = above_;
+      if (!above_)
+        d_ += stride_;
+      above_ = !above_;
+      if (above && from_ + d <= b_) {
+        j = from_ + d;
+        return true;
+      }
+      if (!above && d > 0 && from_ - d >= a_) {
+        j = from_ - d;
+        return true;
+      }
+    }
+    return false;
+  }
+
+private:
+  int from_, a_, b_, stride_, d_ = 0;
+  bool above_ = true;
+};
 
 // Of the texts `make(j, size, centre)` at the rungs `rung(i, j)` names for
 // i = 0, 1, ... until it returns false (in the order preferred) and
 // `sizes` (largest first, each over all rungs before the next), the first
 // that lies inside the strip with the clearance and clear of `taken`; its
-// box joins `taken`. `make` names the rung nearest the text's middle in
+// box joins `taken`. `make` gives the rung nearest the text's middle in
 // `centre`. Whether one did.
 template <typename Rung, typename Make, size_t kSizes>
 bool PlaceText(const PieceFrame& frame, Rung rung, const double (&sizes)[kSizes], Make make, Taken& taken,
@@ -205,13 +242,13 @@ bool PlaceText(const PieceFrame& frame, Rung rung, const double (&sizes)[kSizes]
   StripStretch stretch;
   for (const double size : sizes)
     for (int i = 0, j = 0; rung(i, j); ++i) {
-      int centre = j;
+      RungFrame centre;
       const SheetText t = make(j, size, centre);
-      const OrientedBox box = TextBox(t);
+      const CorneredBox box = WithCorners(TextBox(t));
       // Across the strip the box needs its height and the clearance twice.
-      if (frame.Width(centre) < box.height + 2 * kClearance || !taken.Free(box))
+      if (centre.width < box.box.height + 2 * kClearance || !taken.Free(box))
         continue;
-      frame.Stretch(centre, Along(frame, centre, Reach(box)), stretch);
+      frame.Stretch(centre.j, Along(centre, Reach(box.box)), stretch);
       if (BoxInside(stretch, box, kClearance)) {
         taken.boxes.push_back(box);
         placed = t;
@@ -226,16 +263,17 @@ bool PlaceText(const PieceFrame& frame, Rung rung, const double (&sizes)[kSizes]
 // rim than the upper, the same on both pieces of the join, so that the two
 // marks make one line across the join. Empty when the strip is too narrow
 // for one there.
-Eigen::MatrixX2d JoinMarkLine(const PieceFrame& frame, int j, int inward, double length)
+Eigen::MatrixX2d JoinMarkLine(const PieceFrame& frame, const RungFrame& r, int inward, double length)
 {
   const StripRims& rims = *frame.rims;
-  const double width = frame.Width(j);
+  const int j = r.j;
+  const double width = r.width;
   const double share = width > 0 ? std::max(kMarkShare, kMarkFromRim / width) : 1.0;
   if (share > kMostMarkShare)
     return Eigen::MatrixX2d();
   const Eigen::Vector2d at =
       rims.lower.row(j).transpose() + share * (rims.upper.row(j) - rims.lower.row(j)).transpose();
-  const Eigen::Vector2d into = inward * frame.Tangent(j);
+  const Eigen::Vector2d into = inward * r.tangent;
   return Segment(at + kMarkFrom * into, at + (kMarkFrom + length) * into);
 }
 
@@ -244,15 +282,16 @@ Eigen::MatrixX2d JoinMarkLine(const PieceFrame& frame, int j, int inward, double
 void JoinMark(const PieceFrame& frame, int j, int inward, int join, Taken& taken, SheetPiece& piece)
 {
   const StripRims& rims = *frame.rims;
+  const RungFrame at = frame.Rung(j);
   StripStretch stretch;
   for (const double length : {kMarkTo - kMarkFrom, 2.0, 1.2}) {
-    const Eigen::MatrixX2d line = JoinMarkLine(frame, j, inward, length);
+    Eigen::MatrixX2d line = JoinMarkLine(frame, at, inward, length);
     if (line.rows() == 0)
       break;
-    frame.Stretch(j, Along(frame, j, kMarkTo), stretch);
+    frame.Stretch(j, Along(at, kMarkTo), stretch);
     if (LineInside(stretch, line, kClearance) && taken.Free(line)) {
-      piece.marks.push_back(line);
-      taken.lines.push_back(line);
+      taken.Add(line);
+      piece.marks.push_back(std::move(line));
       break;
     }
   }
@@ -270,21 +309,21 @@ void JoinMark(const PieceFrame& frame, int j, int inward, int join, Taken& taken
   SheetText placed;
   if (PlaceText(
           frame, rung, kJoinSizes,
-          [&](int k, double size, int& centre) {
+          [&](int k, double size, RungFrame& centre) {
             // Its near end past the mark: the middle of the text half its
             // length farther in.
             const double length = kCharWidth * size * static_cast<double>(text.size());
-            centre = frame.RungAt(frame.At(k) + inward * length / 2);
-            return CentredText(text, Middle(rims, centre), frame.Reading(centre), size);
+            centre = frame.Rung(frame.RungAt(frame.At(k) + inward * length / 2));
+            return CentredText(text, Middle(rims, centre.j), centre.reading, size);
           },
           taken, placed))
     piece.texts.push_back(placed);
 }
 
 // The arrow at rung j that points at the lower rim, its tip clear of it.
-void BottomArrow(const PieceFrame& frame, int j, Eigen::MatrixX2d& shaft, Eigen::MatrixX2d& head)
+void BottomArrow(const PieceFrame& frame, const RungFrame& r, Eigen::MatrixX2d& shaft, Eigen::MatrixX2d& head)
 {
-  const Eigen::Vector2d lower = frame.rims->lower.row(j), up = frame.Normal(j), side = frame.Tangent(j);
+  const Eigen::Vector2d lower = frame.rims->lower.row(r.j), up = r.normal, side = r.tangent;
   const Eigen::Vector2d tip = lower + (kClearance + 0.3) * up;
   shaft = Segment(tip + 3 * up, tip);
   head.resize(3, 2);
@@ -301,8 +340,8 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
   StripStretch stretch;
   // After the arrow or before it, its foot (2/15 size below the baseline)
   // the clearance off the rim and a little more where the rim curves in.
-  const auto word_at = [&](int j, double size, int place) {
-    const Eigen::Vector2d lower = rims.lower.row(j), up = frame.Normal(j), along = frame.Reading(j);
+  const auto word_at = [&](const RungFrame& r, double size, int place) {
+    const Eigen::Vector2d lower = rims.lower.row(r.j), up = r.normal, along = r.reading;
     SheetText t;
     t.text = "bottom";
     t.size = size;
@@ -312,31 +351,33 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
     t.at = lower + (place % 2 == 0 ? kWordFromArrow : -kWordFromArrow - length) * along + rise * up;
     return t;
   };
-  for (const int j : RungsAround(a + (b - a) / 4, a, b)) {
-    if (frame.Width(j) < 4.6 + 2 * kClearance)
+  RungsAround rungs(a + (b - a) / 4, a, b);
+  for (int j = 0; rungs.Next(j);) {
+    const RungFrame r = frame.Rung(j);
+    if (r.width < 4.6 + 2 * kClearance)
       continue;
     Eigen::MatrixX2d shaft, head;
-    BottomArrow(frame, j, shaft, head);
+    BottomArrow(frame, r, shaft, head);
     if (!taken.Free(shaft) || !taken.Free(head))
       continue;
-    frame.Stretch(j, Along(frame, j, 5), stretch);
+    frame.Stretch(j, Along(r, 5), stretch);
     if (!LineInside(stretch, shaft, kClearance) || !LineInside(stretch, head, kClearance))
       continue;
     for (const double size : kBottomSizes)
       for (int place = 0; place < 6; ++place) {
-        const SheetText t = word_at(j, size, place);
-        const OrientedBox box = TextBox(t);
+        const SheetText t = word_at(r, size, place);
+        const CorneredBox box = WithCorners(TextBox(t));
         if (!taken.Free(box))
           continue;
-        frame.Stretch(j, Along(frame, j, kWordFromArrow + box.length + box.height), stretch);
+        frame.Stretch(j, Along(r, kWordFromArrow + box.box.length + box.box.height), stretch);
         if (!BoxInside(stretch, box, kClearance))
           continue;
-        piece.marks.push_back(shaft);
-        piece.marks.push_back(head);
-        piece.texts.push_back(t);
-        taken.lines.push_back(shaft);
-        taken.lines.push_back(head);
+        taken.Add(shaft);
+        taken.Add(head);
         taken.boxes.push_back(box);
+        piece.marks.push_back(std::move(shaft));
+        piece.marks.push_back(std::move(head));
+        piece.texts.push_back(t);
         return;
       }
   }
@@ -350,11 +391,23 @@ constexpr double kSame = 2 / kClipperScale;
 // place.
 void WithoutRepeats(Eigen::MatrixX2d& P)
 {
-  Eigen::Index kept = 0;
-  for (Eigen::Index i = 0; i < P.rows(); ++i)
-    if (kept == 0 || (P.row(i) - P.row(kept - 1)).squaredNorm() >= kSame * kSame)
-      P.row(kept++) = P.row(i);
-  while (kept > 1 && (P.row(0) - P.row(kept - 1)).squaredNorm() < kSame * kSame)
+  // Squared distances summed as squaredNorm sums a row: x, then y.
+  double *x = P.col(0).data(), *y = P.col(1).data();
+  const auto apart = [&](Eigen::Index i, Eigen::Index j) {
+    const double dx = x[i] - x[j], dy = y[i] - y[j];
+    return dx * dx + dy * dy >= kSame * kSame;
+  };
+  // Up to the first repeat every point stays where it is.
+  Eigen::Index kept = P.rows() > 0 ? 1 : 0;
+  while (kept < P.rows() && apart(kept, kept - 1))
+    ++kept;
+  for (Eigen::Index i = kept; i < P.rows(); ++i)
+    if (apart(i, kept - 1)) {
+      x[kept] = x[i];
+      y[kept] = y[i];
+      ++kept;
+    }
+  while (kept > 1 && !apart(0, kept - 1))
     --kept;
   P.conservativeResize(kept, Eigen::NoChange);
 }
@@ -445,19 +498,26 @@ bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
   }
 
   const PieceFrame frame = MakeFrame(rims, a, b);
+  // Room for all a piece carries: its number, two joins and the bottom mark.
   Taken taken;
+  taken.boxes.reserve(4);
+  taken.segments.reserve(8);
   const std::string name = std::to_string(number);
   SheetText placed;
-  const std::vector<int> around = RungsAround(frame.RungAt(frame.At(b) / 2 + frame.At(a) / 2), a, b);
+  const int middle = frame.RungAt(frame.At(b) / 2 + frame.At(a) / 2);
+  RungsAround around(middle, a, b);
   const auto rung = [&](int i, int& j) {
-    if (i >= static_cast<int>(around.size()))
-      return false;
-    j = around[static_cast<size_t>(i)];
-    return true;
+    // Every size starts again from the middle.
+    if (i == 0)
+      around = RungsAround(middle, a, b);
+    return around.Next(j);
   };
   const bool numbered = PlaceText(
       frame, rung, kNumberSizes,
-      [&](int j, double size, int&) { return CentredText(name, Middle(rims, j), frame.Reading(j), size); },
+      [&](int j, double size, RungFrame& centre) {
+        centre = frame.Rung(j);
+        return CentredText(name, Middle(rims, j), centre.reading, size);
+      },
       taken, placed);
   if (numbered)
     piece.texts.push_back(placed);
