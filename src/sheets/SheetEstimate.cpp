@@ -128,13 +128,17 @@ void EstimateSheets(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
   const Eigen::Vector2d tile = (fit.array() - std::max(kTileOverlap, glue)).cwiseMax(kLeastSide).matrix();
   const double page = fit.x() * fit.y();
 
-  Eigen::Matrix<double, 2, kTurns> directions;
-  for (int k = 0; k < kTurns; ++k)
-    directions.col(k) << std::cos(k * kPi / kTurns), std::sin(k * kPi / kTurns);
-  // How far rung j reaches along each tried turn.
+  Reach cosines, sines;
+  for (int k = 0; k < kTurns; ++k) {
+    cosines[k] = std::cos(k * kPi / kTurns);
+    sines[k] = std::sin(k * kPi / kTurns);
+  }
+  // How far rung j reaches along each tried turn: one pass over the turns
+  // for both ends, with no product to set up at every rung.
+  const double *lx = rims.lower.col(0).data(), *ly = rims.lower.col(1).data(), *ux = rims.upper.col(0).data(),
+               *uy = rims.upper.col(1).data();
   const auto reach_of_rung = [&](Eigen::Index j, Reach& low, Reach& high) {
-    const Reach a = (rims.lower.row(j) * directions).transpose();
-    const Reach b = (rims.upper.row(j) * directions).transpose();
+    const Reach a = lx[j] * cosines + ly[j] * sines, b = ux[j] * cosines + uy[j] * sines;
     low = a.min(b);
     high = a.max(b);
   };
@@ -156,11 +160,15 @@ void EstimateSheets(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
     const Eigen::Vector2d c = rims.upper.row(j - 1), d = rims.upper.row(j);
     // Rung j-1 across the step's middle line.
     const Eigen::Vector2d along = (b + d - a - c) / 2, rung = c - a;
-    if (along.squaredNorm() > 0)
-      greatest_width =
-          std::max(greatest_width, std::abs(along.x() * rung.y() - along.y() * rung.x()) / along.norm());
-    const double step_area = TriangleArea(a, b, c) + TriangleArea(b, d, c) + glue * (d - c).norm();
-    const double step_rims = (b - a).norm() + (d - c).norm();
+    // The width is worked out only where it may be the greatest yet: its
+    // square against the greatest's, with room for rounding, spares the
+    // root and the division at almost every step.
+    const double cross = along.x() * rung.y() - along.y() * rung.x(), squared = along.squaredNorm();
+    if (squared > 0 && cross * cross >= greatest_width * greatest_width * (1 - 1e-9) * squared)
+      greatest_width = std::max(greatest_width, std::abs(cross) / along.norm());
+    const double upper_length = (d - c).norm();
+    const double step_area = TriangleArea(a, b, c) + TriangleArea(b, d, c) + glue * upper_length;
+    const double step_rims = (b - a).norm() + upper_length;
     area += step_area;
     rims_length += step_rims;
     const Reach step_low = low0.min(low1), step_high = high0.max(high1);
