@@ -43,7 +43,7 @@ int GatherRungs(const StripRims& rims, const StripGlue& glue, int s, int e, Eige
 // direction turns, so the cost is the points plus the directions rather
 // than their product.
 void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int s, int e,
-                  Support& reach)
+                  Eigen::Ref<Support> reach)
 {
   assert(s <= e && e - s < kMostSmallRungs);
   // The monotone chain takes its points in lexicographic order in any
@@ -352,13 +352,15 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
   const int fine = n / kSupportFine, per = kSupportCoarse / kSupportFine;
   support.fine.resize(2 * kSupportTurns, fine);
   support.coarse.resize(2 * kSupportTurns, n / kSupportCoarse);
-  Support reach;
+  // Each fine block's reach straight into its column, and each coarse
+  // block's gathered while its fine ones are at hand.
   for (int i = 0; i < fine; ++i) {
-    RungsSupport(rims, glue, support, i * kSupportFine, (i + 1) * kSupportFine - 1, reach);
-    support.fine.col(i) = reach;
+    RungsSupport(rims, glue, support, i * kSupportFine, (i + 1) * kSupportFine - 1, support.fine.col(i));
+    const int c = i / per;
+    if (c < support.coarse.cols())
+      support.coarse.col(c) = i % per == 0 ? Support(support.fine.col(i))
+                                           : Support(support.coarse.col(c).cwiseMax(support.fine.col(i)));
   }
-  for (int i = 0; i < support.coarse.cols(); ++i)
-    support.coarse.col(i) = support.fine.middleCols(i * per, per).rowwise().maxCoeff();
   // The middle's chord over each fine block, its angle counted on from the
   // last: the strip turns far less than half a turn in a fine block.
   const int blocks = std::max(1, (n - 1 + kHeadingRungs - 1) / kHeadingRungs);
