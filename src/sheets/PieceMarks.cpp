@@ -207,16 +207,17 @@ public:
   bool Next(int& j)
   {
     while (from_ - d_ >= a_ || from_ + d_ <= b_) {
-      const int d = d_;
-      const bool above = above_;
-      if (!above_)
-        d_ += stride_;
-      above_ = !above_;
-      if (above && from_ + d <= b_) {
-        j = from_ + d;
-        return true;
+      if (above_) {
+        above_ = false;
+        if (from_ + d_ <= b_) {
+          j = from_ + d_;
+          return true;
+        }
       }
-      if (!above && d > 0 && from_ - d >= a_) {
+      const int d = d_;
+      above_ = true;
+      d_ += stride_;
+      if (d > 0 && from_ - d >= a_) {
         j = from_ - d;
         return true;
       }

@@ -204,11 +204,6 @@ bool SegmentApart(const Eigen::Vector2d& p, const Eigen::Vector2d& q, const Corn
   return SegmentBoxDistance(p, q, box) >= spacing;
 }
 
-bool BoxInside(const StripStretch& stretch, const OrientedBox& box, double clearance)
-{
-  return BoxInside(stretch, WithCorners(box), clearance);
-}
-
 bool BoxInside(const StripStretch& stretch, const CorneredBox& box, double clearance)
 {
   const OrientedBox& b = box.box;

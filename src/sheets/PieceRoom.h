@@ -59,7 +59,6 @@ struct StripStretch {
 // Whether `box` lies inside `stretch`, each point of it at least
 // `clearance` from its outline (on the safe side near the box's corners, as
 // SegmentApart).
-bool BoxInside(const StripStretch& stretch, const OrientedBox& box, double clearance);
 bool BoxInside(const StripStretch& stretch, const CorneredBox& box, double clearance);
 
 // Whether the polyline `line` lies inside `stretch`, each point of it at

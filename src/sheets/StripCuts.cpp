@@ -361,8 +361,8 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
       support.coarse.col(c) = i % per == 0 ? Support(support.fine.col(i))
                                            : Support(support.coarse.col(c).cwiseMax(support.fine.col(i)));
   }
-  // The middle's chord over each fine block, its angle counted on from the
-  // last: the strip turns far less than half a turn in a fine block.
+  // The middle's chord over each kHeadingRungs rungs, its angle counted on
+  // from the last: the strip turns far less than half a turn in so few.
   const int blocks = std::max(1, (n - 1 + kHeadingRungs - 1) / kHeadingRungs);
   support.heading.resize(blocks);
   const auto middle = [&](int j) {
@@ -465,6 +465,17 @@ void Hold(const StripRims& rims, const StripGlue& glue, const StripSupport& supp
   }
 }
 
+// A piece of rung a alone, held; it keeps the direction the last one fitted
+// along, which the next piece mostly fits along too.
+void StartPiece(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a,
+                Growing& piece)
+{
+  piece.reach.setConstant(-INFINITY);
+  piece.count = piece.runs = 0;
+  std::fill(std::begin(piece.along_most), std::end(piece.along_most), -INFINITY);
+  Hold(rims, glue, support, a, piece);
+}
+
 // The held points folded into the piece's reach, none held after.
 void FoldIn(const StripRims& rims, const StripGlue& glue, const StripSupport& support, Growing& piece)
 {
@@ -561,10 +572,7 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
   Support block;
   Eigen::Vector2d extra[5], start_tabs[2 * kSupportFine];
   while (a < last) {
-    piece.reach.setConstant(-INFINITY);
-    piece.count = piece.runs = 0;
-    std::fill(std::begin(piece.along_most), std::end(piece.along_most), -INFINITY);
-    Hold(rims, glue, support, a, piece);
+    StartPiece(rims, glue, support, a, piece);
     int b = a; // the piece so far: rungs [a, b], fitting once b > a
     // Its rungs up to the first whole fine block are asked about at once,
     // with the tab each of them would carry as the piece's end: almost
@@ -585,9 +593,7 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
                               box_height)) {
         b = t;
       } else {
-        piece.count = piece.runs = 0;
-        std::fill(std::begin(piece.along_most), std::end(piece.along_most), -INFINITY);
-        Hold(rims, glue, support, a, piece);
+        StartPiece(rims, glue, support, a, piece);
       }
     }
     bool coarse = true;
