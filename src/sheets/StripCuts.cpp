@@ -357,9 +357,12 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
   for (int i = 0; i < fine; ++i) {
     RungsSupport(rims, glue, support, i * kSupportFine, (i + 1) * kSupportFine - 1, support.fine.col(i));
     const int c = i / per;
-    if (c < support.coarse.cols())
-      support.coarse.col(c) = i % per == 0 ? Support(support.fine.col(i))
-                                           : Support(support.coarse.col(c).cwiseMax(support.fine.col(i)));
+    if (c < support.coarse.cols()) {
+      if (i % per == 0)
+        support.coarse.col(c) = support.fine.col(i);
+      else
+        support.coarse.col(c) = support.coarse.col(c).cwiseMax(support.fine.col(i));
+    }
   }
   // The middle's chord over each kHeadingRungs rungs, its angle counted on
   // from the last: the strip turns far less than half a turn in so few.
@@ -500,7 +503,7 @@ int TabPoints(const StripRims& rims, const StripGlue& glue, int b, bool tab, Eig
 
 // Whether `reach` with the held points and `extra` fits the box turned
 // onto direction k.
-bool FitsAlong(const StripSupport& support, const Support& reach, const Support* block, const Growing& piece,
+bool FitsAlong(const StripSupport& support, const Support& reach, const double* block, const Growing& piece,
                const Eigen::Vector2d* extra, int extras, int k, double box_width, double box_height)
 {
   int directions[4];
@@ -510,7 +513,7 @@ bool FitsAlong(const StripSupport& support, const Support& reach, const Support*
     const Eigen::Vector2d u = support.directions.col(directions[c]);
     most[c] = reach(directions[c]);
     if (block)
-      most[c] = std::max(most[c], (*block)(directions[c]));
+      most[c] = std::max(most[c], block[directions[c]]);
     if (k == piece.along)
       most[c] = std::max(most[c], piece.along_most[c]);
     else
@@ -569,7 +572,6 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
   const auto tab_at = [&](int b) { return b < strip_last || rims.seam; };
   int a = first;
   Growing piece;
-  Support block;
   Eigen::Vector2d extra[5], start_tabs[2 * kSupportFine];
   while (a < last) {
     StartPiece(rims, glue, support, a, piece);
@@ -603,14 +605,17 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
       const bool whole_fine = s % kSupportFine == 0 && s + kSupportFine - 1 <= last;
       if (whole_coarse || whole_fine) {
         const int e = whole_coarse ? s + kSupportCoarse - 1 : s + kSupportFine - 1;
-        block = whole_coarse ? support.coarse.col(s / kSupportCoarse) : support.fine.col(s / kSupportFine);
+        // Read in place: a block's column is a kilobyte, and most blocks
+        // are asked about along four directions only.
+        const double* block = whole_coarse ? support.coarse.col(s / kSupportCoarse).data()
+                                           : support.fine.col(s / kSupportFine).data();
         const int tabs = TabPoints(rims, glue, e, tab_at(e), extra);
         // A block is asked along the piece's direction alone: should the
         // piece fit only turned another way, the rungs find it, and the
         // end they find is the same.
         if (PieceTurning(support, a, e) <= kMostPieceTurning &&
-            FitsAlong(support, piece.reach, &block, piece, extra, tabs, piece.along, box_width, box_height)) {
-          piece.reach = piece.reach.cwiseMax(block);
+            FitsAlong(support, piece.reach, block, piece, extra, tabs, piece.along, box_width, box_height)) {
+          piece.reach = piece.reach.cwiseMax(Eigen::Map<const Support>(block));
           b = e;
           continue;
         }
