@@ -38,14 +38,22 @@ int GatherRungs(const StripRims& rims, const StripGlue& glue, int s, int e, Eige
   return n;
 }
 
-// Most p . direction over the points of rungs [s, e] (as GatherRungs
-// gathers them), into `reach`: their hull, then one walk round it as the
-// direction turns, so the cost is the points plus the directions rather
-// than their product.
-void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int s, int e,
-                  Eigen::Ref<Support> reach)
+// Most p . direction over the points of the `runs` runs of rungs
+// [from[r], to[r]], in strip order (as GatherRungs gathers them), into
+// `reach`: their hull, then one walk round it as the direction turns, so
+// the cost is the points plus the directions rather than their product.
+// A growing piece's two held runs take one hull and one walk between them.
+void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, const int* from,
+                  const int* to, int runs, Eigen::Ref<Support> reach)
 {
-  assert(s <= e && e - s < kMostSmallRungs);
+  assert(runs >= 1);
+  int rungs = 0;
+  for (int r = 0; r < runs; ++r) {
+    assert(from[r] <= to[r] && (r == 0 || to[r - 1] < from[r]));
+    rungs += to[r] - from[r] + 1;
+  }
+  assert(rungs <= kMostSmallRungs);
+  const int s = from[0], e = to[runs - 1];
   // The monotone chain takes its points in lexicographic order in any
   // turned frame: along the chord from the first rung's lower end to the
   // last point of the last rung, then across it, so that points level along
@@ -69,27 +77,31 @@ void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSuppo
   const auto before = [](const Point& a, const Point& b) {
     return a.key < b.key || (a.key == b.key && a.tie < b.tie);
   };
-  Point runs[3][kMostSmallRungs];
+  Point sorted[3][kMostSmallRungs];
   int sizes[3] = {0, 0, 0};
   const auto add = [&](int run, const Eigen::Vector2d& q) {
-    Point* r = runs[run];
+    Point* r = sorted[run];
     const Point point{q.dot(along), q.dot(across), q};
     int k = sizes[run]++;
     for (; k > 0 && before(point, r[k - 1]); --k)
       r[k] = r[k - 1];
     r[k] = point;
   };
-  for (int j = s; j <= e; ++j)
-    add(0, rims.lower.row(j));
-  for (int j = s; j <= e; ++j)
-    add(1, rims.upper.row(j));
+  for (int r = 0; r < runs; ++r)
+    for (int j = from[r]; j <= to[r]; ++j)
+      add(0, rims.lower.row(j));
+  for (int r = 0; r < runs; ++r)
+    for (int j = from[r]; j <= to[r]; ++j)
+      add(1, rims.upper.row(j));
   if (glue.width > 0)
-    for (int j = s; j <= e; ++j)
-      if (glue.flap[j])
-        add(2, FlapEdge(rims, glue, j));
+    for (int r = 0; r < runs; ++r)
+      for (int j = from[r]; j <= to[r]; ++j)
+        if (glue.flap[j])
+          add(2, FlapEdge(rims, glue, j));
   Point both[2 * kMostSmallRungs], all[kMostSmall];
-  Point* const end_both = std::merge(runs[0], runs[0] + sizes[0], runs[1], runs[1] + sizes[1], both, before);
-  Point* const end_all = std::merge(both, end_both, runs[2], runs[2] + sizes[2], all, before);
+  Point* const end_both =
+      std::merge(sorted[0], sorted[0] + sizes[0], sorted[1], sorted[1] + sizes[1], both, before);
+  Point* const end_all = std::merge(both, end_both, sorted[2], sorted[2] + sizes[2], all, before);
   int n = static_cast<int>(end_all - all);
   // Points a hair apart, as the rim's samples at a pointed end are, would
   // give the hull edges of no length, on which the walk below stalls: one
@@ -355,7 +367,8 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
   // Each fine block's reach straight into its column, and each coarse
   // block's gathered while its fine ones are at hand.
   for (int i = 0; i < fine; ++i) {
-    RungsSupport(rims, glue, support, i * kSupportFine, (i + 1) * kSupportFine - 1, support.fine.col(i));
+    const int from = i * kSupportFine, to = from + kSupportFine - 1;
+    RungsSupport(rims, glue, support, &from, &to, 1, support.fine.col(i));
     const int c = i / per;
     if (c < support.coarse.cols()) {
       if (i % per == 0)
@@ -482,9 +495,9 @@ void StartPiece(const StripRims& rims, const StripGlue& glue, const StripSupport
 // The held points folded into the piece's reach, none held after.
 void FoldIn(const StripRims& rims, const StripGlue& glue, const StripSupport& support, Growing& piece)
 {
-  Support more;
-  for (int r = 0; r < piece.runs; ++r) {
-    RungsSupport(rims, glue, support, piece.run_from[r], piece.run_to[r], more);
+  if (piece.runs > 0) {
+    Support more;
+    RungsSupport(rims, glue, support, piece.run_from, piece.run_to, piece.runs, more);
     piece.reach = piece.reach.cwiseMax(more);
   }
   piece.count = piece.runs = 0;
