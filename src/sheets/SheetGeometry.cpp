@@ -169,9 +169,3 @@ void MovePiece(const Rigid& motion, SheetPiece& piece)
     text.angle += motion.angle * 180 / kPi;
   }
 }
-
-bool RectangleFits(const Eigen::Vector2d& size, double box_width, double box_height)
-{
-  return (size.x() <= box_width && size.y() <= box_height) ||
-         (size.y() <= box_width && size.x() <= box_height);
-}

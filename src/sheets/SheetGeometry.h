@@ -67,6 +67,11 @@ struct BoxFit {
 };
 
 // Whether a rectangle `size` fits `box_width` x `box_height`, turned or not.
-bool RectangleFits(const Eigen::Vector2d& size, double box_width, double box_height);
+// Inline: the cutter asks it for every sampled turn of every piece.
+inline bool RectangleFits(const Eigen::Vector2d& size, double box_width, double box_height)
+{
+  return (size.x() <= box_width && size.y() <= box_height) ||
+         (size.y() <= box_width && size.x() <= box_height);
+}
 
 #endif
