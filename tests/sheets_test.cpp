@@ -85,6 +85,9 @@ const std::vector<Cone>& Cones()
       {"equidistant 305x305 glue", 30, 20, 8, 30, true, 305, 305, 25, 5},
       {"big steep", 100, 100 * 0.8, 40, 70, false, 210, 297, 10, 0},
       {"big steep glue", 100, 100 * 0.8, 40, 70, false, 210, 297, 10, 5},
+      // About one turn, up to 30 cm wide: single steps fit a page only
+      // turned, none fits the rows tried on stretches of it.
+      {"wide one turn", 126.33, 144.66, 30.01, 76.14, false, 210, 297, 10, 0},
   };
   return cones;
 }

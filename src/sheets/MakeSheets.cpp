@@ -259,7 +259,9 @@ namespace {
 // stretches of it show: three, at its start, middle and end, each as long
 // as kSampledPieces of the longest pieces `longest`. Their pieces (the last
 // of each, cut short where the stretch ends, left out) are packed again and
-// again onto several pages to see how many a page holds.
+// again onto several pages to see how many a page holds. Both are infinite
+// when a step of a stretch fits neither the box nor, as cut for it, a page:
+// the whole way would not be kept.
 void SampledWay(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
                 const Eigen::Vector2d& fit, const std::vector<PieceCut>& longest, const Eigen::Vector2d& box,
                 double& pages, double& pieces)
@@ -274,6 +276,10 @@ void SampledWay(const StripRims& rims, const StripGlue& glue, const StripSupport
       part.pop_back();
     rungs += part.back().b - first;
     sample.insert(sample.end(), part.begin(), part.end());
+  }
+  if (!AllFit(sample, fit)) {
+    pages = pieces = INFINITY;
+    return;
   }
   pieces = static_cast<double>(sample.size()) * (static_cast<double>(rims.lower.rows()) - 1) / rungs;
   std::vector<PieceCut> packed;
