@@ -35,7 +35,8 @@ struct TableCone {
   bool equidistant;
   double gap_mm, glue;
   double paper_width, paper_height;
-  bool wide; // every piece has room for its number at 12 pt
+  bool wide;                     // every piece has room for its number at 12 pt
+  bool bottom_everywhere = true; // every piece has room for the bottom mark
 };
 
 void PrintTo(const TableCone& c, std::ostream* out)
@@ -68,6 +69,8 @@ const std::vector<TableCone>& TableCones()
       {"tiled", 100, 100, 40, 60, false, -1, 0, 210, 297, true},
       {"tiled concave glue", 97.7, 9.4, 34.6, 27.4, false, -1, 5, 210, 297, true},
       {"mat", 30, 20, 8, 30, false, -1, 5, 305, 305, true},
+      // The top turns curl tighter than the flaps are wide.
+      {"tight top wide glue", 68.47, 2.18, 16.04, 8.14, false, -1, 10, 210, 297, false, false},
   };
   return cones;
 }
@@ -224,6 +227,8 @@ TEST_P(PiecesOfCones, EveryPieceCarriesItsTexts)
 {
   if (made.sheets.tiled)
     GTEST_SKIP() << "tiles place the texts of their pieces themselves";
+  StripRims rims;
+  ReadPageRims(made.V, made.Vuv, made.outline, made.h, made.gap, rims);
   std::map<std::string, int> seen;
   int pieces = 0;
   for (const SheetPage& page : made.sheets.pages)
@@ -234,10 +239,13 @@ TEST_P(PiecesOfCones, EveryPieceCarriesItsTexts)
         ++seen[t.text];
         bottoms += t.text == "bottom";
       }
-      EXPECT_EQ(bottoms, 1) << What(piece, "bottom");
+      // The last turns below a nearly pointed end, a few millimetres wide
+      // and curled tight, have no room for it at its least size.
+      if (cone.bottom_everywhere)
+        EXPECT_EQ(bottoms, 1) << What(piece, "bottom");
+      else
+        EXPECT_LE(bottoms, 1) << What(piece, "bottom");
     }
-  StripRims rims;
-  ReadPageRims(made.V, made.Vuv, made.outline, made.h, made.gap, rims);
   // Number k names piece k and the join from piece k to piece k + 1, on
   // both; with a seam, the last number also joins the last piece to the
   // first.

@@ -476,7 +476,8 @@ bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
       const double from = glue.upper_distance(start), to = glue.upper_distance(j);
       std::vector<Eigen::Vector2d> flap;
       for (int k = start; k <= j; ++k) {
-        reach[k - a] = std::min({g, glue.upper_distance(k) - from, to - glue.upper_distance(k)});
+        reach[k - a] =
+            std::min({glue.flap_most(k), glue.upper_distance(k) - from, to - glue.upper_distance(k)});
         flap.push_back(rims.upper.row(k));
       }
       for (int k = j; k >= start; --k)

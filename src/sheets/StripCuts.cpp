@@ -323,6 +323,7 @@ void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& g
   glue.forward = Eigen::MatrixX2d::Zero(n, 2);
   glue.flap.assign(n, 0);
   glue.upper_distance = Eigen::VectorXd::Zero(n);
+  glue.flap_most = Eigen::VectorXd::Constant(n, std::max(width, 0.0));
   // Without glue there are no flaps or tabs to make.
   if (n == 0 || width <= 0)
     return;
@@ -338,6 +339,15 @@ void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& g
       glue.upper_distance(j) =
           glue.upper_distance(j - 1) + (rims.upper.row(j) - rims.upper.row(j - 1)).norm();
     glue.flap[j] = rims.upper_height(j) < top;
+    if (j > 0 && j + 1 < n) {
+      // The circle through this point and its neighbours, when its centre
+      // lies on the flap's side.
+      const Eigen::Vector2d in = rims.upper.row(j) - rims.upper.row(j - 1),
+                            out = rims.upper.row(j + 1) - rims.upper.row(j);
+      const double turn = side * (in.x() * out.y() - in.y() * out.x());
+      if (turn > 0)
+        glue.flap_most(j) = std::min(width, in.norm() * out.norm() * (in + out).norm() / (2 * turn) / 2);
+    }
     const Eigen::Vector2d rung = rims.upper.row(j) - rims.lower.row(j);
     const Eigen::Vector2d middle_ahead =
         (rims.upper.row(std::min(j + 1, n - 1)) + rims.lower.row(std::min(j + 1, n - 1))) / 2;

@@ -9,13 +9,17 @@
 #include "SheetGeometry.h"
 
 // What glue adds around the rims, in mm on the page: for each upper rim point
-// the outward unit normal (zero where it is undefined) and whether the next
-// turn lies on it there (so a flap goes there); the rung directions toward
-// higher rungs; the glue width.
+// the outward unit normal (zero where it is undefined), whether the next
+// turn lies on it there (so a flap goes there) and how wide a flap may be
+// there; the rung directions toward higher rungs; the glue width.
 struct StripGlue {
   double width = 0;
-  Eigen::MatrixX2d upper_normal;  // one row per rung
-  std::vector<char> flap;         // one per upper rim point
+  Eigen::MatrixX2d upper_normal; // one row per rung
+  std::vector<char> flap;        // one per upper rim point
+  // The glue width, or where the rim curls toward its flap (round a pointed
+  // end) half its radius of curvature: a flap as wide as that radius would
+  // fold its edge over itself, and past it reach across the turn.
+  Eigen::VectorXd flap_most;
   Eigen::MatrixX2d forward;       // unit, across each rung toward the next
   Eigen::VectorXd upper_distance; // arc length along the upper rim from rung 0
 };
