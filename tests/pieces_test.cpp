@@ -71,6 +71,9 @@ const std::vector<TableCone>& TableCones()
       {"mat", 30, 20, 8, 30, false, -1, 5, 305, 305, true},
       // The top turns curl tighter than the flaps are wide.
       {"tight top wide glue", 68.47, 2.18, 16.04, 8.14, false, -1, 10, 210, 297, false, false},
+      // A wide gap leaves the last turn round the point narrow enough for
+      // its flap to reach across it, onto the piece's own rim.
+      {"pointed top glue across the turn", 32.4, 0, 1.91, 19, true, 2.97, 9, 210, 297, false},
   };
   return cones;
 }

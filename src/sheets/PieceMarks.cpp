@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GlueOutline.h"
 #include "Pi.h"
 #include "PieceRoom.h"
 #include "PolygonClipping.h"
@@ -413,22 +414,6 @@ void WithoutRepeats(Eigen::MatrixX2d& P)
   P.conservativeResize(kept, Eigen::NoChange);
 }
 
-// `points` as a closed polygon without a point repeated next to itself.
-Eigen::MatrixX2d ClosedPolygon(const std::vector<Eigen::Vector2d>& points)
-{
-  std::vector<Eigen::Vector2d> kept;
-  kept.reserve(points.size());
-  for (const Eigen::Vector2d& p : points)
-    if (kept.empty() || (p - kept.back()).squaredNorm() >= kSame * kSame)
-      kept.push_back(p);
-  while (kept.size() > 1 && (kept.front() - kept.back()).squaredNorm() < kSame * kSame)
-    kept.pop_back();
-  Eigen::MatrixX2d P(static_cast<Eigen::Index>(kept.size()), 2);
-  for (size_t i = 0; i < kept.size(); ++i)
-    P.row(static_cast<Eigen::Index>(i)) = kept[i].transpose();
-  return P;
-}
-
 } // namespace
 
 bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int number,
@@ -436,63 +421,8 @@ bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
 {
   piece = SheetPiece();
   piece.number = number;
-  const double g = glue.width;
-  std::vector<Eigen::Vector2d> cut;
-  if (g > 0) {
-    cut.reserve(static_cast<size_t>(2 * (b - a + 1) + 2));
-    for (int j = a; j <= b; ++j)
-      cut.push_back(rims.lower.row(j));
-  }
-  if (joins.tab && g > 0) {
-    const Eigen::Vector2d lower = rims.lower.row(b), upper = rims.upper.row(b);
-    const Eigen::Vector2d out = g * glue.forward.row(b);
-    const double length = (upper - lower).norm();
-    std::vector<Eigen::Vector2d> tab = {lower};
-    if (length > 2 * g) {
-      const Eigen::Vector2d slant = g * (upper - lower) / length;
-      tab.push_back(lower + out + slant);
-      tab.push_back(upper + out - slant);
-    } else {
-      tab.push_back((lower + upper) / 2 + out);
-    }
-    tab.push_back(upper);
-    cut.insert(cut.end(), tab.begin() + 1, tab.end() - 1);
-    piece.folds.push_back(Segment(lower, upper));
-    piece.tints.push_back(ClosedPolygon(tab));
-  }
-  // Flaps over each run of upper rim edges that the next turn covers, their
-  // width tapering to nothing within one glue width of the run's ends.
-  std::vector<double> reach(b - a + 1, 0.0);
-  if (g > 0) {
-    int j = a;
-    while (j < b) {
-      if (!(glue.flap[j] || glue.flap[j + 1])) {
-        ++j;
-        continue;
-      }
-      const int start = j;
-      while (j < b && (glue.flap[j] || glue.flap[j + 1]))
-        ++j;
-      const double from = glue.upper_distance(start), to = glue.upper_distance(j);
-      std::vector<Eigen::Vector2d> flap;
-      for (int k = start; k <= j; ++k) {
-        reach[k - a] =
-            std::min({glue.flap_most(k), glue.upper_distance(k) - from, to - glue.upper_distance(k)});
-        flap.push_back(rims.upper.row(k));
-      }
-      for (int k = j; k >= start; --k)
-        flap.push_back(Eigen::Vector2d(rims.upper.row(k)) +
-                       reach[k - a] * glue.upper_normal.row(k).transpose());
-      piece.folds.push_back(rims.upper.middleRows(start, j - start + 1));
-      const Eigen::MatrixX2d tint = ClosedPolygon(flap);
-      if (tint.rows() >= 3)
-        piece.tints.push_back(tint);
-    }
-  }
-  if (g > 0) {
-    for (int j = b; j >= a; --j)
-      cut.push_back(Eigen::Vector2d(rims.upper.row(j)) + reach[j - a] * glue.upper_normal.row(j).transpose());
-    piece.cut = ClosedPolygon(cut);
+  if (glue.width > 0) {
+    SimpleGlueOutline(rims, glue, a, b, joins.tab, piece);
   } else {
     // Without glue the outline is the strip's own polygon, copied whole.
     StripPolygon(rims, a, b, piece.cut);
