@@ -683,6 +683,39 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
   EXPECT_LE(sum_pages / tried, 1.5);
 }
 
+// Long strips cut flat end in a taper a turn long. Cut to rows, their last
+// piece fell where the strip is a few millimetres wide, too narrow for its
+// number, and a layout of one long piece a page won instead, four times the
+// paper. The last piece reaches back into the wider strip: every piece
+// carries its number, and the pages stay within twice the area bound.
+TEST(MakeSheets, LongStripsTaperingToTheirEndStayInRows)
+{
+  const struct {
+    double c1, c2, h, degrees;
+  } cones[] = {{123.6, 136.5, 107, 1.7}, {132.4, 54.8, 189, 2.4}, {100.4, 81, 305, 1.8}};
+  for (const auto& c : cones) {
+    const std::string what = "cone " + std::to_string(c.c1) + " " + std::to_string(c.c2) + " " +
+                             std::to_string(c.h) + " " + std::to_string(c.degrees);
+    Strip s;
+    s.h = c.h;
+    s.gap = 0.1; // 1 mm
+    ASSERT_FALSE(CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, s.V, s.F, s.P, 100,
+                                       c.degrees * kPi / 180, false, s.outline, s.gap))
+        << what;
+    UnwarpCylinder(s.V, s.F, s.Vuv);
+    const SheetOptions options = Options(Cone{"long", c.c1, c.c2, c.h, c.degrees, false, 210, 297, 10, 0});
+    Sheets sheets;
+    MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
+    for (const SheetPiece* piece : ByNumber(sheets)) {
+      const std::string number = std::to_string(piece->number);
+      EXPECT_TRUE(std::any_of(piece->texts.begin(), piece->texts.end(),
+                              [&](const SheetText& t) { return t.text == number; }))
+          << what << " piece " << number;
+    }
+    EXPECT_LE(static_cast<int>(sheets.pages.size()), 2 * PageAreaBound(s.Vuv, s.outline, options)) << what;
+  }
+}
+
 // Turning a text upright keeps its middle where it was and its angle in
 // (-90, 90].
 TEST(UprightText, TurnsAboutItsMiddle)

@@ -265,10 +265,26 @@ bool RangeFits(const StripRims& rims, const StripGlue& glue, const StripSupport&
   return SupportFits(WithTab(rims, glue, support, b, b < last || rims.seam, reach), box_width, box_height);
 }
 
+// The length of the strip's middle over the step from rung j - 1 to j.
+double MiddleStep(const StripRims& rims, int j)
+{
+  return ((rims.lower.row(j) + rims.upper.row(j)) - (rims.lower.row(j - 1) + rims.upper.row(j - 1))).norm() /
+         2;
+}
+
+// The strip's width at rung j.
+double RungWidth(const StripRims& rims, int j)
+{
+  return (rims.upper.row(j) - rims.lower.row(j)).norm();
+}
+
 // When the last of `cuts` is much shorter than the one before, the cut
 // between them moves back toward where it shares their length evenly, as
 // far as the last still fits: a short end piece has no room for its texts.
-// Only the two pieces' rungs are walked.
+// So it does when the last lies where the strip tapers to its end, nowhere
+// as wide as kEndRoom, and the piece before is wider: then it moves back
+// past the last rung that wide by as much again along the strip, should
+// that be farther. Only the two pieces' rungs are walked.
 void ShareTheEnd(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
                  double box_height, std::vector<PieceCut>& cuts)
 {
@@ -279,18 +295,28 @@ void ShareTheEnd(const StripRims& rims, const StripGlue& glue, const StripSuppor
       !RectangleFits(before.fit.size, box_width, box_height))
     return;
   const double first = MiddleLength(rims, before.a, before.b), second = MiddleLength(rims, end.a, end.b);
-  if (second >= first / 2)
+  double widest = 0;
+  for (int j = end.a; j <= end.b; ++j)
+    widest = std::max(widest, RungWidth(rims, j));
+  // The last rung before the end piece as wide as kEndRoom, if any.
+  int wide = end.a - 1;
+  while (widest < kEndRoom && wide > before.a && RungWidth(rims, wide) < kEndRoom)
+    --wide;
+  const bool tapers = widest < kEndRoom && wide > before.a;
+  if (second >= first / 2 && !tapers)
     return;
   // The rung nearest the even share, then bisection toward the old cut
   // (where the end fits) for the farthest back that still fits.
   int even = before.a + 1;
   for (double length = 0; even < before.b; ++even) {
-    length += ((rims.lower.row(even) + rims.upper.row(even)) -
-               (rims.lower.row(even - 1) + rims.upper.row(even - 1)))
-                  .norm() /
-              2;
+    length += MiddleStep(rims, even);
     if (length >= (first + second) / 2)
       break;
+  }
+  if (tapers) {
+    for (double length = 0; wide > before.a + 1 && length < kEndRoom; --wide)
+      length += MiddleStep(rims, wide);
+    even = std::min(even, wide);
   }
   int fits = before.b, fails = even - 1;
   if (RangeFits(rims, glue, support, even, end.b, box_width, box_height))

@@ -69,6 +69,11 @@ double PieceTurning(const StripSupport& support, int a, int b);
 // `support`. Linear.
 void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support);
 
+// The width and the length of strip that a piece's number needs at its least
+// size, with room round it (mm): an end piece narrower than this all along
+// reaches back into the wider strip before it.
+constexpr double kEndRoom = 8;
+
 // Cuts the strip from rung 0 to its last rung into consecutive pieces, each
 // as long as still fits `box_width` x `box_height` turned onto a sampled
 // direction with its glue, into `cuts`. A piece of one step that does not
