@@ -716,6 +716,40 @@ TEST(MakeSheets, LongStripsTaperingToTheirEndStayInRows)
   }
 }
 
+// A strip cut flatter still tapers at each end over more than a row's
+// piece, too narrow there for any number: rows leave the first and last
+// piece without one, while cuts that number them took five times the paper.
+// Rows win; every other piece carries its number.
+TEST(MakeSheets, StripsTooNarrowAtTheirEndsForANumberStayInRows)
+{
+  const struct {
+    double c1, c2, h, degrees;
+  } cones[] = {{60.3, 98.7, 33, 1.1}, {75.1, 124.8, 316, 2.2}};
+  for (const auto& c : cones) {
+    const std::string what = "cone " + std::to_string(c.c1) + " " + std::to_string(c.c2) + " " +
+                             std::to_string(c.h) + " " + std::to_string(c.degrees);
+    Strip s;
+    s.h = c.h;
+    s.gap = 0.1; // 1 mm
+    ASSERT_FALSE(CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, s.V, s.F, s.P, 100,
+                                       c.degrees * kPi / 180, false, s.outline, s.gap))
+        << what;
+    UnwarpCylinder(s.V, s.F, s.Vuv);
+    const SheetOptions options = Options(Cone{"flat", c.c1, c.c2, c.h, c.degrees, false, 210, 297, 10, 0});
+    Sheets sheets;
+    MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
+    EXPECT_LE(static_cast<int>(sheets.pages.size()), 2 * PageAreaBound(s.Vuv, s.outline, options)) << what;
+    for (const SheetPiece* piece : ByNumber(sheets)) {
+      if (piece->number == 1 || piece->number == sheets.pieces)
+        continue;
+      const std::string number = std::to_string(piece->number);
+      EXPECT_TRUE(std::any_of(piece->texts.begin(), piece->texts.end(),
+                              [&](const SheetText& t) { return t.text == number; }))
+          << what << " piece " << number;
+    }
+  }
+}
+
 // Turning a text upright keeps its middle where it was and its angle in
 // (-90, 90].
 TEST(UprightText, TurnsAboutItsMiddle)

@@ -79,10 +79,19 @@ struct Layout {
   bool numbered = true;               // every piece carries its number: none is a sliver
 };
 
+// Pages a layout whose every piece carries its number may take for each
+// page of one with a piece too small for it. Cut to rows, a strip cut flat
+// ends in a taper too narrow for any number over a piece's length, at both
+// ends; cuts that number those pieces can take several times the paper.
+constexpr double kNumberedPages = 1.25;
+
 bool Better(const Layout& a, const Layout& b)
 {
-  if (a.numbered != b.numbered)
-    return a.numbered;
+  if (a.numbered != b.numbered) {
+    const Layout& numbered = a.numbered ? a : b;
+    const Layout& other = a.numbered ? b : a;
+    return (numbered.pages <= kNumberedPages * other.pages) == a.numbered;
+  }
   return a.pages < b.pages || (a.pages == b.pages && a.pieces.size() < b.pieces.size());
 }
 
