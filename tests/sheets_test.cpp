@@ -685,14 +685,22 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
 
 // Long strips cut flat end in a taper a turn long. Cut to rows, their last
 // piece fell where the strip is a few millimetres wide, too narrow for its
-// number, and a layout of one long piece a page won instead, four times the
-// paper. The last piece reaches back into the wider strip: every piece
-// carries its number, and the pages stay within twice the area bound.
-TEST(MakeSheets, LongStripsTaperingToTheirEndStayInRows)
+// number, and a layout of one long piece a page won instead, four or five
+// times the paper. The last piece now reaches back into the wider strip.
+// Cut flatter still, a taper is longer than a row's piece at both ends, and
+// no row numbers its first and last pieces; rows win all the same. Either
+// way the pages stay within twice the area bound, and every piece but
+// those two carries its number.
+TEST(MakeSheets, LongStripsTaperingToTheirEndsStayInRows)
 {
   const struct {
     double c1, c2, h, degrees;
-  } cones[] = {{123.6, 136.5, 107, 1.7}, {132.4, 54.8, 189, 2.4}, {100.4, 81, 305, 1.8}};
+    bool ends_numbered;
+  } cones[] = {{123.6, 136.5, 107, 1.7, true},
+               {132.4, 54.8, 189, 2.4, true},
+               {100.4, 81, 305, 1.8, true},
+               {60.3, 98.7, 33, 1.1, false},
+               {75.1, 124.8, 316, 2.2, false}};
   for (const auto& c : cones) {
     const std::string what = "cone " + std::to_string(c.c1) + " " + std::to_string(c.c2) + " " +
                              std::to_string(c.h) + " " + std::to_string(c.degrees);
@@ -706,41 +714,9 @@ TEST(MakeSheets, LongStripsTaperingToTheirEndStayInRows)
     const SheetOptions options = Options(Cone{"long", c.c1, c.c2, c.h, c.degrees, false, 210, 297, 10, 0});
     Sheets sheets;
     MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
-    for (const SheetPiece* piece : ByNumber(sheets)) {
-      const std::string number = std::to_string(piece->number);
-      EXPECT_TRUE(std::any_of(piece->texts.begin(), piece->texts.end(),
-                              [&](const SheetText& t) { return t.text == number; }))
-          << what << " piece " << number;
-    }
-    EXPECT_LE(static_cast<int>(sheets.pages.size()), 2 * PageAreaBound(s.Vuv, s.outline, options)) << what;
-  }
-}
-
-// A strip cut flatter still tapers at each end over more than a row's
-// piece, too narrow there for any number: rows leave the first and last
-// piece without one, while cuts that number them took five times the paper.
-// Rows win; every other piece carries its number.
-TEST(MakeSheets, StripsTooNarrowAtTheirEndsForANumberStayInRows)
-{
-  const struct {
-    double c1, c2, h, degrees;
-  } cones[] = {{60.3, 98.7, 33, 1.1}, {75.1, 124.8, 316, 2.2}};
-  for (const auto& c : cones) {
-    const std::string what = "cone " + std::to_string(c.c1) + " " + std::to_string(c.c2) + " " +
-                             std::to_string(c.h) + " " + std::to_string(c.degrees);
-    Strip s;
-    s.h = c.h;
-    s.gap = 0.1; // 1 mm
-    ASSERT_FALSE(CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, s.V, s.F, s.P, 100,
-                                       c.degrees * kPi / 180, false, s.outline, s.gap))
-        << what;
-    UnwarpCylinder(s.V, s.F, s.Vuv);
-    const SheetOptions options = Options(Cone{"flat", c.c1, c.c2, c.h, c.degrees, false, 210, 297, 10, 0});
-    Sheets sheets;
-    MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
     EXPECT_LE(static_cast<int>(sheets.pages.size()), 2 * PageAreaBound(s.Vuv, s.outline, options)) << what;
     for (const SheetPiece* piece : ByNumber(sheets)) {
-      if (piece->number == 1 || piece->number == sheets.pieces)
+      if (!c.ends_numbered && (piece->number == 1 || piece->number == sheets.pieces))
         continue;
       const std::string number = std::to_string(piece->number);
       EXPECT_TRUE(std::any_of(piece->texts.begin(), piece->texts.end(),
