@@ -268,12 +268,13 @@ namespace {
 // stretches of it show: three, at its start, middle and end, each as long
 // as kSampledPieces of the longest pieces `longest`. Their pieces (the last
 // of each, cut short where the stretch ends, left out) are packed again and
-// again onto several pages to see how many a page holds. Both are infinite
-// when a step of a stretch fits neither the box nor, as cut for it, a page:
-// the whole way would not be kept.
+// again onto several pages to see how many a page holds, unless they are
+// more than `most_pieces`. Both are infinite when a step of a stretch fits
+// neither the box nor, as cut for it, a page: the whole way would not be
+// kept.
 void SampledWay(const StripRims& rims, const StripGlue& glue, const StripSupport& support,
                 const Eigen::Vector2d& fit, const std::vector<PieceCut>& longest, const Eigen::Vector2d& box,
-                double& pages, double& pieces)
+                double most_pieces, double& pages, double& pieces)
 {
   const int n = static_cast<int>(longest.size());
   std::vector<PieceCut> sample, part;
@@ -291,6 +292,11 @@ void SampledWay(const StripRims& rims, const StripGlue& glue, const StripSupport
     return;
   }
   pieces = static_cast<double>(sample.size()) * (static_cast<double>(rims.lower.rows()) - 1) / rungs;
+  // A way of too many pieces is passed over whatever its pages.
+  if (pieces > most_pieces) {
+    pages = INFINITY;
+    return;
+  }
   std::vector<PieceCut> packed;
   int repeats = 0, packed_pages = 0;
   while (repeats < kMostSampleRepeats && packed_pages < kSampledPages) {
@@ -315,7 +321,7 @@ std::vector<Eigen::Vector2d> BestBoxes(const StripRims& rims, const StripGlue& g
   std::vector<double> pages(boxes.size()), pieces(boxes.size());
   double least = INFINITY;
   for (size_t k = 0; k < boxes.size(); ++k) {
-    SampledWay(rims, glue, support, fit, longest, boxes[k], pages[k], pieces[k]);
+    SampledWay(rims, glue, support, fit, longest, boxes[k], most_pieces, pages[k], pieces[k]);
     if (pieces[k] <= most_pieces)
       least = std::min(least, pages[k]);
   }
