@@ -241,14 +241,25 @@ bool SupportFits(const Support& reach, double box_width, double box_height)
   return false;
 }
 
+// The length of the strip's middle over the step from rung j - 1 to j.
+double MiddleStep(const StripRims& rims, int j)
+{
+  return ((rims.lower.row(j) + rims.upper.row(j)) - (rims.lower.row(j - 1) + rims.upper.row(j - 1))).norm() /
+         2;
+}
+
+// The strip's width at rung j.
+double RungWidth(const StripRims& rims, int j)
+{
+  return (rims.upper.row(j) - rims.lower.row(j)).norm();
+}
+
 // Length of the strip's middle from rung a to rung b.
 double MiddleLength(const StripRims& rims, int a, int b)
 {
   double length = 0;
   for (int j = a; j < b; ++j)
-    length +=
-        ((rims.lower.row(j + 1) + rims.upper.row(j + 1)) - (rims.lower.row(j) + rims.upper.row(j))).norm() /
-        2;
+    length += MiddleStep(rims, j + 1);
   return length;
 }
 
@@ -263,19 +274,6 @@ bool RangeFits(const StripRims& rims, const StripGlue& glue, const StripSupport&
   RangeSupport(rims, glue, support, a, b, reach);
   const int last = static_cast<int>(rims.lower.rows()) - 1;
   return SupportFits(WithTab(rims, glue, support, b, b < last || rims.seam, reach), box_width, box_height);
-}
-
-// The length of the strip's middle over the step from rung j - 1 to j.
-double MiddleStep(const StripRims& rims, int j)
-{
-  return ((rims.lower.row(j) + rims.upper.row(j)) - (rims.lower.row(j - 1) + rims.upper.row(j - 1))).norm() /
-         2;
-}
-
-// The strip's width at rung j.
-double RungWidth(const StripRims& rims, int j)
-{
-  return (rims.upper.row(j) - rims.lower.row(j)).norm();
 }
 
 // When the last of `cuts` is much shorter than the one before, the cut
@@ -734,9 +732,7 @@ void ShareTotals(const StripRims& rims, EvenShare share, Eigen::VectorXd& totals
                             d2 = rims.upper.row(j) - rims.lower.row(j + 1);
       more = std::abs(d1.x() * d2.y() - d1.y() * d2.x()) / 2;
     } else {
-      more =
-          ((rims.lower.row(j + 1) + rims.upper.row(j + 1)) - (rims.lower.row(j) + rims.upper.row(j))).norm() /
-          2;
+      more = MiddleStep(rims, j + 1);
     }
     totals(j + 1) = totals(j) + more;
   }
