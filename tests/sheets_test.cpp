@@ -632,6 +632,20 @@ TEST(TilePiece, EachRegionOfATileIsAPieceOfItsOwn)
   EXPECT_NE(own_text(tiles[1]), own_text(tiles[2]));
 }
 
+// The fewest pieces that cuts across the strip of `s` allow on the paper of
+// `options`: each as long as fits.
+int FewestPieces(const Strip& s, const SheetOptions& options)
+{
+  StripRims rims;
+  ReadPageRims(s.V, s.Vuv, s.outline, s.h, s.gap, rims);
+  StripGlue glue;
+  MakeStripGlue(rims, s.h - s.gap - 1e-9 * s.h, options.glue, glue);
+  std::vector<PieceCut> cuts;
+  CutStrip(rims, glue, options.paper_width - 2 * options.margin,
+           options.paper_height - 2 * options.margin - TextBand(options), cuts);
+  return static_cast<int>(cuts.size());
+}
+
 // Over realistic cones: pages near the area bound on average and pieces
 // within twice the fewest that cuts across the strip allow; no cone above
 // twice its area bound.
@@ -658,13 +672,7 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
     const SheetOptions options = Options(cone);
     Sheets sheets;
     MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
-    StripRims rims;
-    ReadPageRims(s.V, s.Vuv, s.outline, s.h, s.gap, rims);
-    StripGlue glue;
-    MakeStripGlue(rims, s.h - s.gap - 1e-9 * s.h, options.glue, glue);
-    std::vector<PieceCut> cuts;
-    CutStrip(rims, glue, options.paper_width - 2 * options.margin,
-             options.paper_height - 2 * options.margin - TextBand(options), cuts);
+    const int fewest = FewestPieces(s, options);
     const int bound = PageAreaBound(s.Vuv, s.outline, options);
     const std::string what = "cone " + std::to_string(cone.c1) + " " + std::to_string(cone.c2) + " " +
                              std::to_string(cone.h) + " " + std::to_string(cone.degrees) + " glue " +
@@ -673,8 +681,8 @@ TEST(MakeSheets, StaysNearTheBoundsOnRandomCones)
     EXPECT_LE(static_cast<int>(sheets.pages.size()), 2 * bound) << what;
     sum_pages += static_cast<double>(sheets.pages.size()) / bound;
     if (!sheets.tiled) {
-      EXPECT_LE(sheets.pieces, 2 * static_cast<int>(cuts.size())) << what;
-      worst_pieces = std::max(worst_pieces, sheets.pieces / static_cast<double>(cuts.size()));
+      EXPECT_LE(sheets.pieces, 2 * fewest) << what;
+      worst_pieces = std::max(worst_pieces, sheets.pieces / static_cast<double>(fewest));
     }
     worst_pages = std::max(worst_pages, static_cast<double>(sheets.pages.size()) / bound);
   }
@@ -724,6 +732,25 @@ TEST(MakeSheets, LongStripsTaperingToTheirEndsStayInRows)
           << what << " piece " << number;
     }
   }
+}
+
+// A narrow strip of many turns, its longest pieces long thin arcs: each
+// wastes most of its box, and rows of the strip's own width would be more
+// than twice the pieces. Pieces half as long stack in rows instead.
+TEST(MakeSheets, NarrowCurvedStripsStackHalfLengthPieces)
+{
+  Strip s;
+  s.h = 68;
+  s.gap = 0.2; // 2 mm
+  ASSERT_FALSE(CreateCylinderWithCut(32.9 / (2 * kPi), 16.7 / (2 * kPi), s.h, s.V, s.F, s.P, 100,
+                                     2.5 * kPi / 180, false, s.outline, s.gap));
+  UnwarpCylinder(s.V, s.F, s.Vuv);
+  const SheetOptions options = Options(Cone{"narrow", 32.9, 16.7, 68, 2.5, false, 210, 297, 10, 0});
+  Sheets sheets;
+  MakeSheets(s.V, s.Vuv, s.outline, s.h, s.gap, options, sheets);
+  // Cut as long as fits, the arcs took more than three times the bound.
+  EXPECT_LE(static_cast<int>(sheets.pages.size()), 2 * PageAreaBound(s.Vuv, s.outline, options));
+  EXPECT_LE(sheets.pieces, 2 * FewestPieces(s, options));
 }
 
 // Turning a text upright keeps its middle where it was and its angle in

@@ -394,6 +394,13 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
            ++pieces)
         if (CutStripEvenly(rims, glue, support, totals, fit.x(), fit.y(), pieces, cuts))
           add_way();
+      // Pieces two thirds and half as long as the longest, as many joins as
+      // are allowed: a long curved piece wastes most of its box, and rows
+      // of the strip's own width are more pieces still.
+      for (const int pieces : {(3 * fewest + 1) / 2, 2 * fewest})
+        if (pieces > fewest + kMoreEvenPieces &&
+            CutStripEvenly(rims, glue, support, totals, fit.x(), fit.y(), pieces, cuts))
+          add_way();
     }
   }
   // The way whose boxes pack best is laid out first; when few pieces might
