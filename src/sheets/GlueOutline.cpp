@@ -10,23 +10,13 @@
 
 namespace {
 
-// Points nearer the last one kept than two units of Clipper's grid would
-// meet there: no outline keeps both.
-constexpr double kSame = 2 / kClipperScale;
-
 // `points` as a closed polygon without a point repeated next to itself.
 Eigen::MatrixX2d ClosedPolygon(const std::vector<Eigen::Vector2d>& points)
 {
-  std::vector<Eigen::Vector2d> kept;
-  kept.reserve(points.size());
-  for (const Eigen::Vector2d& p : points)
-    if (kept.empty() || (p - kept.back()).squaredNorm() >= kSame * kSame)
-      kept.push_back(p);
-  while (kept.size() > 1 && (kept.front() - kept.back()).squaredNorm() < kSame * kSame)
-    kept.pop_back();
-  Eigen::MatrixX2d P(static_cast<Eigen::Index>(kept.size()), 2);
-  for (size_t i = 0; i < kept.size(); ++i)
-    P.row(static_cast<Eigen::Index>(i)) = kept[i].transpose();
+  Eigen::MatrixX2d P(static_cast<Eigen::Index>(points.size()), 2);
+  for (size_t i = 0; i < points.size(); ++i)
+    P.row(static_cast<Eigen::Index>(i)) = points[i].transpose();
+  WithoutGridRepeats(P);
   return P;
 }
 

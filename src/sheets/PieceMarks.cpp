@@ -385,35 +385,6 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
   }
 }
 
-// Points nearer the last one kept than two units of Clipper's grid would
-// meet there: no outline keeps both.
-constexpr double kSame = 2 / kClipperScale;
-
-// The closed polygon `P` without a point repeated next to itself, in
-// place.
-void WithoutRepeats(Eigen::MatrixX2d& P)
-{
-  // Squared distances summed as squaredNorm sums a row: x, then y.
-  double *x = P.col(0).data(), *y = P.col(1).data();
-  const auto apart = [&](Eigen::Index i, Eigen::Index j) {
-    const double dx = x[i] - x[j], dy = y[i] - y[j];
-    return dx * dx + dy * dy >= kSame * kSame;
-  };
-  // Up to the first repeat every point stays where it is.
-  Eigen::Index kept = P.rows() > 0 ? 1 : 0;
-  while (kept < P.rows() && apart(kept, kept - 1))
-    ++kept;
-  for (Eigen::Index i = kept; i < P.rows(); ++i)
-    if (apart(i, kept - 1)) {
-      x[kept] = x[i];
-      y[kept] = y[i];
-      ++kept;
-    }
-  while (kept > 1 && !apart(0, kept - 1))
-    --kept;
-  P.conservativeResize(kept, Eigen::NoChange);
-}
-
 } // namespace
 
 bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int number,
@@ -426,7 +397,7 @@ bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
   } else {
     // Without glue the outline is the strip's own polygon, copied whole.
     StripPolygon(rims, a, b, piece.cut);
-    WithoutRepeats(piece.cut);
+    WithoutGridRepeats(piece.cut);
   }
 
   const PieceFrame frame = MakeFrame(rims, a, b);

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Points nearer the last one kept than two units of Clipper's grid would
+// meet there: no outline keeps both.
+constexpr double kSame = 2 / kClipperScale;
+
 // The nearest grid unit; texts test points by the thousand, so this rounds
 // inline rather than through llround.
 inline ClipperLib::cInt Round(double x)
@@ -200,4 +204,27 @@ void GrowPolygon(const Eigen::MatrixX2d& P, double distance, std::vector<Eigen::
       G.row(static_cast<Eigen::Index>(k)) = FromGrid(path[k]).transpose();
     grown.push_back(G);
   }
+}
+
+void WithoutGridRepeats(Eigen::MatrixX2d& P)
+{
+  // Squared distances summed as squaredNorm sums a row: x, then y.
+  double *x = P.col(0).data(), *y = P.col(1).data();
+  const auto apart = [&](Eigen::Index i, Eigen::Index j) {
+    const double dx = x[i] - x[j], dy = y[i] - y[j];
+    return dx * dx + dy * dy >= kSame * kSame;
+  };
+  // Up to the first repeat every point stays where it is.
+  Eigen::Index kept = P.rows() > 0 ? 1 : 0;
+  while (kept < P.rows() && apart(kept, kept - 1))
+    ++kept;
+  for (Eigen::Index i = kept; i < P.rows(); ++i)
+    if (apart(i, kept - 1)) {
+      x[kept] = x[i];
+      y[kept] = y[i];
+      ++kept;
+    }
+  while (kept > 1 && !apart(0, kept - 1))
+    --kept;
+  P.conservativeResize(kept, Eigen::NoChange);
 }

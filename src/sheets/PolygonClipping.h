@@ -15,6 +15,11 @@
 // inside the range where Clipper's arithmetic is exact.
 constexpr double kClipperScale = 1e6;
 
+// The closed polygon `P` (mm) without a corner nearer the last one kept
+// than two units of the grid, which would meet there, nor a last corner
+// that near the first, in place: no outline keeps both.
+void WithoutGridRepeats(Eigen::MatrixX2d& P);
+
 // The closed polygon `P` (mm) on Clipper's grid, made once for many tests.
 ClipperLib::Path ToClipperPath(const Eigen::MatrixX2d& P);
 
