@@ -82,8 +82,8 @@ void GlueOutline(const StripRims& rims, const StripGlue& glue, int a, int b, boo
   piece.cut = ClosedPolygon(cut);
 }
 
-double SimpleGlueOutline(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab,
-                         SheetPiece& piece)
+void SimpleGlueOutline(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab,
+                       SheetPiece& piece)
 {
   // Shares of the flaps' and the tab's widths, widest first.
   constexpr std::pair<double, double> kShares[] = {{1, 1},   {0.5, 1},  {0.25, 1}, {0, 1},
@@ -91,7 +91,6 @@ double SimpleGlueOutline(const StripRims& rims, const StripGlue& glue, int a, in
   for (const auto& [flaps, tab_share] : kShares) {
     GlueOutline(rims, glue, a, b, tab, flaps, tab_share, piece);
     if (!FindOutlineFlaw(piece.cut))
-      return flaps;
+      return;
   }
-  return 0;
 }

@@ -18,9 +18,8 @@ void GlueOutline(const StripRims& rims, const StripGlue& glue, int a, int b, boo
 // As GlueOutline at full width, or, should a flap or the tab cross the
 // piece's own outline (a strip round a pointed end, whose flaps reach across
 // the turn within the piece), at the widest of a few narrower shares whose
-// outline is simple: flaps first, then the tab. The share of the flaps
-// kept, from 0 to 1, is returned.
-double SimpleGlueOutline(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab,
-                         SheetPiece& piece);
+// outline is simple: flaps first, then the tab.
+void SimpleGlueOutline(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab,
+                       SheetPiece& piece);
 
 #endif
