@@ -13,6 +13,7 @@
 #include "Pi.h"
 #include "PieceMarks.h"
 #include "PolygonClipping.h"
+#include "ProfilePacking.h"
 #include "ProblemWords.h"
 #include "SheetGeometry.h"
 #include "SheetNesting.h"
@@ -88,6 +89,8 @@ const std::vector<Cone>& Cones()
       // About one turn, up to 30 cm wide: single steps fit a page only
       // turned, none fits the rows tried on stretches of it.
       {"wide one turn", 126.33, 144.66, 30.01, 76.14, false, 210, 297, 10, 0},
+      // Long curved arcs, which stand in each other's hollows on the pages.
+      {"tall tapered arcs", 50, 20, 60, 6, false, 210, 297, 10, 0},
   };
   return cones;
 }
@@ -505,6 +508,80 @@ TEST(NestOutlines, FillsCornersAndKeepsApart)
     EXPECT_EQ(PackRectangles(sizes, c.width, c.height, 1, boxes), c.box_pages) << c.name;
     // Too few pages allowed: it gives up rather than return a layout.
     EXPECT_EQ(NestOutlines(c.outlines, c.width, c.height, 1, pages - 1, placements), -1) << c.name;
+  }
+}
+
+// The long thin arcs that a narrow strip of many turns is cut into stand
+// in each other's hollows, not each in a box of its own, even when they
+// come leaning and every other one the other way round; they stay inside
+// the page and the spacing apart, and too few pages allowed gives up.
+TEST(PackProfiles, StandsArcsInEachOthersHollowsAndKeepsApart)
+{
+  // Twelve arcs 8 mm wide and 250 mm long, 13 mm deep: upright they stand
+  // 8 mm and the spacing and a little apart, 12 in about 150 mm.
+  std::vector<Eigen::MatrixX2d> outlines;
+  for (int i = 0; i < 12; ++i) {
+    Eigen::MatrixX2d arc = Band(592, 600, 0.42, 60);
+    MoveRigid(arc, Rigid{0.6 + (i % 2) * kPi, Eigen::Vector2d::Zero()}, arc);
+    arc.rowwise() -= arc.colwise().minCoeff();
+    outlines.push_back(arc);
+  }
+  const double width = 190, height = 277;
+  std::vector<NestPlacement> placements;
+  const int pages = PackProfiles(outlines, width, height, 1, 10, placements);
+  EXPECT_EQ(pages, 1);
+  ASSERT_EQ(placements.size(), outlines.size());
+  std::vector<Eigen::MatrixX2d> placed(outlines.size());
+  for (size_t i = 0; i < placed.size(); ++i) {
+    MoveRigid(outlines[i], placements[i].motion, placed[i]);
+    EXPECT_EQ(placements[i].page, 0);
+    EXPECT_GE(placed[i].minCoeff(), -1e-9);
+    EXPECT_LE(placed[i].col(0).maxCoeff(), width + 1e-9);
+    EXPECT_LE(placed[i].col(1).maxCoeff(), height + 1e-9);
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_GE(OutlineDistance(placed[i], placed[j], 2), 1 - 1e-9) << i << " " << j;
+  }
+  // Their boxes, leaning as they come, take a page for a few.
+  Eigen::MatrixX2d sizes(outlines.size(), 2);
+  for (size_t i = 0; i < outlines.size(); ++i)
+    sizes.row(static_cast<Eigen::Index>(i)) = outlines[i].colwise().maxCoeff();
+  std::vector<Placement> boxes;
+  EXPECT_GE(PackRectangles(sizes, width, height, 1, boxes), 4);
+  EXPECT_EQ(PackProfiles(outlines, width, height, 1, 0, placements), -1);
+}
+
+// A tall tapered cone wound from a narrow strip of hundreds of turns is cut
+// into long curved arcs; standing in each other's hollows they take a few
+// times their area bound in pages (17, 28 and 14 pages, each piece in its
+// box), and stay apart.
+TEST(MakeSheets, LongArcsOfManyTurnsStandInEachOthersHollows)
+{
+  const struct {
+    double c1, c2, h, degrees, paper_width, paper_height;
+  } cases[] = {
+      {11.7, 5.4, 134, 4, 210, 297}, {30.5, 11.2, 186, 2.2, 297, 420}, {28.2, 19.3, 78, 2.3, 210, 297}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.c1 << " " << c.c2 << " " << c.h << " " << c.degrees);
+    Eigen::MatrixXd V, P, Vuv;
+    Eigen::MatrixXi F;
+    std::vector<int> outline;
+    const double gap = 0.1; // cm
+    ASSERT_EQ(ProblemWords(CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, V, F, P, 100,
+                                                 c.degrees * kPi / 180, false, outline, gap)),
+              "");
+    UnwarpCylinder(V, F, Vuv);
+    SheetOptions options;
+    options.paper_width = c.paper_width;
+    options.paper_height = c.paper_height;
+    Sheets sheets;
+    MakeSheets(V, Vuv, outline, c.h, gap, options, sheets);
+    const int bound = PageAreaBound(Vuv, outline, options);
+    EXPECT_LE(static_cast<double>(sheets.pages.size()), 2.5 * bound);
+    for (const SheetPage& page : sheets.pages)
+      for (size_t i = 0; i < page.pieces.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+          EXPECT_GE(OutlineDistance(page.pieces[i].cut, page.pieces[j].cut, 2), 1 - 1e-6)
+              << "piece " << page.pieces[i].number << " comes near piece " << page.pieces[j].number;
   }
 }
 

@@ -113,9 +113,10 @@ TEST_F(Program, TheOverviewTakesAPageOfItsOwnOnlyWhereNoPageHasRoom)
     std::string line;
     int printed;
   } cases[] = {
-      // Six long arcs nested on one page leave no room for it.
-      {{"40", "20", "8", "30", "e.pdf", "-equidistant"}, "Wrote e.pdf: 1 page + overview, 6 pieces", 2},
-      {{"40", "20", "8", "30", "e.pdf", "-equidistant", "-nooverview"}, "Wrote e.pdf: 1 page, 6 pieces", 1},
+      // Five long arcs standing in each other's hollows fill one page and
+      // leave no room for it.
+      {{"40", "20", "8", "30", "e.pdf", "-equidistant"}, "Wrote e.pdf: 1 page + overview, 5 pieces", 2},
+      {{"40", "20", "8", "30", "e.pdf", "-equidistant", "-nooverview"}, "Wrote e.pdf: 1 page, 5 pieces", 1},
       {{"30", "20", "8", "30", "e.pdf", "-glue=5"}, "Wrote e.pdf: 1 page, 2 pieces", 1},
   };
   for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "PieceMarks.h"
+#include "ProfilePacking.h"
 #include "Pi.h"
 #include "SheetGeometry.h"
 #include "SheetNesting.h"
@@ -73,7 +74,7 @@ struct Layout {
   std::vector<Placement> placements;
   int pages = 0;
   bool tiled = false;
-  bool nested = false; // `nest` places the pieces, not `placements`
+  bool nested = false; // `nest` places the pieces by their outlines, not `placements`
   std::vector<NestPlacement> nest;
   std::vector<Eigen::Vector2i> spans; // rungs of each piece number, as in Sheets
   bool numbered = true;               // every piece carries its number: none is a sliver
@@ -145,20 +146,34 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   }
   layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
   // A way with a sliver is kept only should no way be without one.
-  if (n > most_nested || (!layout.numbered && to_beat && to_beat->numbered))
+  if (!layout.numbered && to_beat && to_beat->numbered)
     return;
-  // Curved pieces waste the corners of their boxes; their outlines nest.
-  std::vector<Eigen::MatrixX2d> outlines(n);
   double area = 0;
-  for (int i = 0; i < n; ++i) {
-    outlines[i] = layout.pieces[i].cut;
-    area += std::abs(PolygonArea(outlines[i]));
-  }
+  for (int i = 0; i < n; ++i)
+    area += std::abs(PolygonArea(layout.pieces[i].cut));
   const int least = static_cast<int>(std::ceil(area / (fit.x() * fit.y())));
+  // Pages that would make this layout better than the shelves and than
+  // `to_beat`.
   int most = layout.pages - 1;
   if (to_beat && to_beat->numbered == layout.numbered)
     most = std::min(most, n < static_cast<int>(to_beat->pieces.size()) ? to_beat->pages : to_beat->pages - 1);
   if (least > most)
+    return;
+  // Curved pieces waste the corners of their boxes: in shelves by their
+  // outlines, the long arcs of a narrow strip stand in each other's
+  // hollows; and few pieces nest.
+  std::vector<Eigen::MatrixX2d> outlines(n);
+  for (int i = 0; i < n; ++i)
+    outlines[i] = layout.pieces[i].cut;
+  std::vector<NestPlacement> profiled;
+  const int shelved = PackProfiles(outlines, fit.x(), fit.y(), kSpacing, most, profiled);
+  if (shelved > 0) {
+    layout.pages = shelved;
+    layout.nested = true;
+    layout.nest = std::move(profiled);
+    most = shelved - 1;
+  }
+  if (n > most_nested || least > most)
     return;
   std::vector<NestPlacement> nest;
   const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, most, nest);

@@ -2,7 +2,8 @@
 // at rungs as long as they fit a box (the page, or rows of it), in a few
 // turns instead of the layout's many; the boxes they take over the page's
 // fit area; tiles, overlapping as the layout's do, for what is wider than a
-// page; and nesting, which about halves the pages of few pieces.
+// page; nesting, which about halves the pages of few pieces; and shelves by
+// the pieces' outlines.
 #include "SheetEstimate.h"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ constexpr int kBoxes = 1 + 2 * 3;   // the whole fit area, and rows each way
 constexpr double kTileOverlap = 10; // mm, or the glue width if larger, as the tiles overlap
 constexpr double kMostNested = 60;  // pieces the layout nests by their outlines
 constexpr double kLeastSide = 1;    // mm: a fit area is never taken as smaller
+// Pieces in shelves by their outlines take about this many times their
+// area, and at best this share of the pages their boxes take.
+constexpr double kProfiledArea = 1.6, kProfiledGain = 3;
 
 using Reach = Eigen::Array<double, kTurns, 1>;
 
@@ -227,6 +231,9 @@ void EstimateSheets(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
   }
   if (pieces <= kMostNested)
     pages = std::min(pages, std::max(2 * area / page, pages / 2));
+  // Shelves that keep to the pieces' outlines stand long curved pieces in
+  // each other's hollows, whatever their number: boxes overstate them.
+  pages = std::min(pages, std::max(kProfiledArea * area / page, pages / kProfiledGain));
   estimate.tiled = tiled;
   estimate.greatest_width = greatest_width;
   estimate.pages = std::ceil(std::max({1.0, area / page, pages}));

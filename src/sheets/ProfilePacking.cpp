@@ -1,0 +1,277 @@
+#include "ProfilePacking.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <numeric>
+
+#include "Pi.h"
+#include "SheetGeometry.h"
+
+namespace {
+
+constexpr double kSlack = 1e-9; // mm: rounding of the moves, kept clear of
+
+// The points of `outline` turned by `angle`, into `P`; their least and most
+// x and y into `low` and `high`.
+void TurnPoints(const Eigen::MatrixX2d& outline, double angle, std::vector<Eigen::Vector2d>& P,
+                Eigen::Vector2d& low, Eigen::Vector2d& high)
+{
+  Eigen::Matrix2d R;
+  R << std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle);
+  const int n = static_cast<int>(outline.rows());
+  P.resize(n);
+  low = Eigen::Vector2d(INFINITY, INFINITY);
+  high = -low;
+  for (int i = 0; i < n; ++i) {
+    P[i] = R * Eigen::Vector2d(outline.row(i).transpose());
+    low = low.cwiseMin(P[i]);
+    high = high.cwiseMax(P[i]);
+  }
+}
+
+// How far the long axis of `outline` turned by `angle` leans from straight
+// up (radians, within a quarter turn either way): the main axis of its
+// points' spread.
+double LongAxisLean(const Eigen::MatrixX2d& outline, double angle)
+{
+  const Eigen::RowVector2d mean = outline.colwise().mean();
+  const Eigen::MatrixX2d centred = outline.rowwise() - mean;
+  const double xx = centred.col(0).squaredNorm(), yy = centred.col(1).squaredNorm();
+  const double xy = centred.col(0).dot(centred.col(1));
+  // The axis lies at half of atan2(2xy, xx - yy) from x; from y, a quarter
+  // turn less.
+  double lean = 0.5 * std::atan2(2 * xy, xx - yy) + angle - kPi / 2;
+  lean -= kPi * std::round(lean / kPi);
+  return lean;
+}
+
+// A piece in one turn: the motion from its own frame that puts its lowest x
+// and y at 0 (or, for a half turn of another, its bands where that one's
+// were), the extent it takes, and for each band (of the band height, from
+// y = 0) the least and the most x of its outline there: infinite where it
+// is not.
+struct Profile {
+  Rigid turn;
+  double width = 0, height = 0;
+  std::vector<double> left, right;
+};
+
+void MakeProfile(const Eigen::MatrixX2d& outline, double angle, double band, std::vector<Eigen::Vector2d>& P,
+                 Profile& profile)
+{
+  Eigen::Vector2d low, high;
+  TurnPoints(outline, angle, P, low, high);
+  profile.turn = Rigid{angle, -low};
+  profile.width = high.x() - low.x();
+  profile.height = high.y() - low.y();
+  const int bands = static_cast<int>(std::floor(profile.height / band)) + 1;
+  profile.left.assign(bands, INFINITY);
+  profile.right.assign(bands, -INFINITY);
+  const auto extend = [&](int b, double x0, double x1) {
+    profile.left[b] = std::min(profile.left[b], std::min(x0, x1));
+    profile.right[b] = std::max(profile.right[b], std::max(x0, x1));
+  };
+  // Each edge, cut at the bands' bounds: within a band the outline's
+  // extent is that of its pieces of edge there, and whatever lies inside
+  // the outline lies between them. A point on a bound counts in both bands.
+  const int n = static_cast<int>(P.size());
+  const double per_band = 1 / band;
+  for (int i = 0; i < n; ++i) {
+    Eigen::Vector2d p = P[i] - low, q = P[i + 1 < n ? i + 1 : 0] - low;
+    if (p.y() > q.y())
+      std::swap(p, q);
+    // Heights from the lowest point on are not negative: truncation floors
+    // them, with no call to the library.
+    const int b0 = std::min(bands - 1, static_cast<int>(p.y() * per_band));
+    const int b1 = std::min(bands - 1, static_cast<int>(q.y() * per_band));
+    if (b0 == b1) {
+      extend(b0, p.x(), q.x());
+      continue;
+    }
+    const double slope = (q.x() - p.x()) / (q.y() - p.y());
+    double x = p.x();
+    for (int b = b0; b <= b1; ++b) {
+      const double next = b == b1 ? q.x() : p.x() + ((b + 1) * band - p.y()) * slope;
+      extend(b, x, next);
+      x = next;
+    }
+  }
+}
+
+// `profile` turned a half turn, into `twin`, with no band measured again:
+// its bands in reverse fall less than a band off the bands from its new
+// lowest point, so each of these takes the two it meets.
+void HalfTurn(const Profile& profile, Profile& twin)
+{
+  const int bands = static_cast<int>(profile.left.size());
+  twin.turn = Rigid{profile.turn.angle + kPi, Eigen::Vector2d(profile.width - profile.turn.shift.x(),
+                                                              profile.height - profile.turn.shift.y())};
+  twin.width = profile.width;
+  twin.height = profile.height;
+  twin.left.resize(bands);
+  twin.right.resize(bands);
+  for (int b = 0; b < bands; ++b) {
+    const int from = bands - 1 - b, also = std::max(0, from - 1);
+    twin.left[b] = profile.width - std::max(profile.right[from], profile.right[also]);
+    twin.right[b] = profile.width - std::min(profile.left[from], profile.left[also]);
+  }
+}
+
+// A shelf of a page: its top, its height, and for each band of it the most
+// x of the pieces on it, grown by a band either way.
+struct Shelf {
+  double y = 0, height = 0;
+  std::vector<double> most;
+};
+
+// Where `profile` goes along `shelf` to keep `spacing` from its pieces.
+double PlaceAlong(const Shelf& shelf, const Profile& profile, double spacing)
+{
+  // Where either is absent the difference is minus infinity.
+  double x = -INFINITY;
+  const size_t bands = std::min(profile.left.size(), shelf.most.size());
+  for (size_t b = 0; b < bands; ++b)
+    x = std::max(x, shelf.most[b] - profile.left[b]);
+  return std::max(0.0, x + spacing + kSlack);
+}
+
+void Put(const Profile& profile, double x, Shelf& shelf)
+{
+  const int bands = static_cast<int>(shelf.most.size());
+  for (int b = 0; b < static_cast<int>(profile.right.size()); ++b)
+    if (profile.right[b] > -INFINITY)
+      for (int c = std::max(0, b - 1); c <= std::min(bands - 1, b + 1); ++c)
+        shelf.most[c] = std::max(shelf.most[c], x + profile.right[b]);
+}
+
+// The turns a piece stands in along a shelf of a page `width` x `height`,
+// into `angles` (a half turn of each goes too), and the tallest it stands
+// in them, into `tall`: its long axis straight up where it fits so, the
+// narrowest it stands; else as it was cut to fit, its longer side across
+// the shelf where it fits so, and leaning the other way too (a curved piece
+// is nearly the same both ways round, and leans as the one before it).
+// Returns how many: none when it fits no way.
+int Stances(const Eigen::MatrixX2d& outline, double width, double height, std::vector<Eigen::Vector2d>& P,
+            double (&angles)[2], double& tall)
+{
+  int count = 0;
+  tall = 0;
+  const auto stand = [&](double angle) {
+    Eigen::Vector2d low, high;
+    TurnPoints(outline, angle, P, low, high);
+    const Eigen::Vector2d extent = high - low;
+    if (extent.x() > width + kSlack || extent.y() > height + kSlack)
+      return false;
+    angles[count++] = angle;
+    tall = std::max(tall, extent.y());
+    return true;
+  };
+  if (stand(-LongAxisLean(outline, 0)))
+    return count;
+  const Eigen::RowVector2d size = outline.colwise().maxCoeff();
+  const bool as_cut = size.x() <= width + kSlack && size.y() <= height + kSlack;
+  const bool turned = size.y() <= width + kSlack && size.x() <= height + kSlack;
+  if (!as_cut && !turned)
+    return 0;
+  const double angle = turned && (!as_cut || size.x() > size.y()) ? kPi / 2 : 0;
+  stand(angle);
+  stand(angle - 2 * LongAxisLean(outline, angle));
+  return count;
+}
+
+// PackProfiles with the shelves running along the x of `width` x `height`.
+int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
+              int most_pages, std::vector<NestPlacement>& placements)
+{
+  const int n = static_cast<int>(outlines.size());
+  const double band = spacing;
+  std::vector<Eigen::Vector2d> P;
+  std::vector<double> tall(n);
+  std::vector<std::array<double, 2>> angles(n);
+  std::vector<int> stances(n);
+  for (int i = 0; i < n; ++i) {
+    double a[2];
+    stances[i] = Stances(outlines[i], width, height, P, a, tall[i]);
+    if (stances[i] == 0)
+      return -1;
+    angles[i] = {a[0], a[1]};
+  }
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return tall[a] > tall[b]; });
+  std::vector<Shelf> shelves; // of the last page
+  Profile turns[4];
+  int pages = 0;
+  for (const int i : order) {
+    const int count = 2 * stances[i];
+    for (int k = 0; k < count; k += 2) {
+      MakeProfile(outlines[i], angles[i][k / 2], band, P, turns[k]);
+      HalfTurn(turns[k], turns[k + 1]);
+    }
+    const Profile* best = nullptr;
+    Shelf* on = nullptr;
+    double at = INFINITY;
+    for (Shelf& shelf : shelves) {
+      if (tall[i] > shelf.height + kSlack)
+        continue;
+      for (int k = 0; k < count; ++k) {
+        const Profile& turn = turns[k];
+        const double x = PlaceAlong(shelf, turn, spacing);
+        if (x + turn.width <= width + kSlack && x < at) {
+          at = x;
+          best = &turn;
+        }
+      }
+      if (best) {
+        on = &shelf;
+        break;
+      }
+    }
+    if (!on) {
+      double y = shelves.empty() ? 0 : shelves.back().y + shelves.back().height + spacing;
+      if (pages == 0 || y + tall[i] > height + kSlack) {
+        if (++pages > most_pages)
+          return -1;
+        shelves.clear();
+        y = 0;
+      }
+      Shelf shelf;
+      shelf.y = y;
+      shelf.height = tall[i];
+      shelf.most.assign(static_cast<size_t>(std::floor(tall[i] / band)) + 2, -INFINITY);
+      shelves.push_back(std::move(shelf));
+      on = &shelves.back();
+      best = &turns[0];
+      at = 0;
+    }
+    Put(*best, at, *on);
+    placements[i].page = pages - 1;
+    placements[i].motion = ComposeRigid(best->turn, Rigid{0, Eigen::Vector2d(at, on->y)});
+  }
+  return pages;
+}
+
+} // namespace
+
+int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
+                 int most_pages, std::vector<NestPlacement>& placements)
+{
+  assert(spacing > 0);
+  const int n = static_cast<int>(outlines.size());
+  placements.assign(n, NestPlacement());
+  const int across = PackAlong(outlines, width, height, spacing, most_pages, placements);
+  // Down the page: shelves along the x of a page turned a quarter, then
+  // the page turned back.
+  std::vector<NestPlacement> turned(n);
+  const int down = PackAlong(outlines, height, width, spacing,
+                             across > 0 ? std::min(most_pages, across - 1) : most_pages, turned);
+  if (down > 0 && (across < 0 || down < across)) {
+    const Rigid back{-kPi / 2, Eigen::Vector2d(0, height)};
+    for (int i = 0; i < n; ++i)
+      placements[i] = NestPlacement{turned[i].page, ComposeRigid(turned[i].motion, back)};
+    return down;
+  }
+  return across;
+}
