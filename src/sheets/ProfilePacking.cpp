@@ -152,23 +152,26 @@ void Put(const Profile& profile, double x, Shelf& shelf)
 // narrowest it stands; else as it was cut to fit, its longer side across
 // the shelf where it fits so, and leaning the other way too (a curved piece
 // is nearly the same both ways round, and leans as the one before it).
-// Returns how many: none when it fits no way.
-int Stances(const Eigen::MatrixX2d& outline, double width, double height, std::vector<Eigen::Vector2d>& P,
-            double (&angles)[2], double& tall)
+// Returns how many: none when it fits no way. The upright turn is
+// `upright`, which takes `upright_extent`: the same on any page.
+int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector2d& upright_extent,
+            double width, double height, std::vector<Eigen::Vector2d>& P, double (&angles)[2], double& tall)
 {
   int count = 0;
   tall = 0;
-  const auto stand = [&](double angle) {
-    Eigen::Vector2d low, high;
-    TurnPoints(outline, angle, P, low, high);
-    const Eigen::Vector2d extent = high - low;
+  const auto stand_with = [&](double angle, const Eigen::Vector2d& extent) {
     if (extent.x() > width + kSlack || extent.y() > height + kSlack)
       return false;
     angles[count++] = angle;
     tall = std::max(tall, extent.y());
     return true;
   };
-  if (stand(-LongAxisLean(outline, 0)))
+  const auto stand = [&](double angle) {
+    Eigen::Vector2d low, high;
+    TurnPoints(outline, angle, P, low, high);
+    return stand_with(angle, high - low);
+  };
+  if (stand_with(upright, upright_extent))
     return count;
   const Eigen::RowVector2d size = outline.colwise().maxCoeff();
   const bool as_cut = size.x() <= width + kSlack && size.y() <= height + kSlack;
@@ -181,8 +184,10 @@ int Stances(const Eigen::MatrixX2d& outline, double width, double height, std::v
   return count;
 }
 
-// PackProfiles with the shelves running along the x of `width` x `height`.
-int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
+// PackProfiles with the shelves running along the x of `width` x `height`,
+// each piece's upright turn `uprights` taking `extents`.
+int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<double>& uprights,
+              const std::vector<Eigen::Vector2d>& extents, double width, double height, double spacing,
               int most_pages, std::vector<NestPlacement>& placements)
 {
   const int n = static_cast<int>(outlines.size());
@@ -193,7 +198,7 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, double width, doubl
   std::vector<int> stances(n);
   for (int i = 0; i < n; ++i) {
     double a[2];
-    stances[i] = Stances(outlines[i], width, height, P, a, tall[i]);
+    stances[i] = Stances(outlines[i], uprights[i], extents[i], width, height, P, a, tall[i]);
     if (stances[i] == 0)
       return -1;
     angles[i] = {a[0], a[1]};
@@ -261,11 +266,20 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   assert(spacing > 0);
   const int n = static_cast<int>(outlines.size());
   placements.assign(n, NestPlacement());
-  const int across = PackAlong(outlines, width, height, spacing, most_pages, placements);
+  // Each piece upright, its long axis straight up, whatever the page.
+  std::vector<double> uprights(n);
+  std::vector<Eigen::Vector2d> extents(n), P;
+  for (int i = 0; i < n; ++i) {
+    uprights[i] = -LongAxisLean(outlines[i], 0);
+    Eigen::Vector2d low, high;
+    TurnPoints(outlines[i], uprights[i], P, low, high);
+    extents[i] = high - low;
+  }
+  const int across = PackAlong(outlines, uprights, extents, width, height, spacing, most_pages, placements);
   // Down the page: shelves along the x of a page turned a quarter, then
   // the page turned back.
   std::vector<NestPlacement> turned(n);
-  const int down = PackAlong(outlines, height, width, spacing,
+  const int down = PackAlong(outlines, uprights, extents, height, width, spacing,
                              across > 0 ? std::min(most_pages, across - 1) : most_pages, turned);
   if (down > 0 && (across < 0 || down < across)) {
     const Rigid back{-kPi / 2, Eigen::Vector2d(0, height)};
