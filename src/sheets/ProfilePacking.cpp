@@ -150,8 +150,9 @@ void Put(const Profile& profile, double x, Shelf& shelf)
 // into `angles` (a half turn of each goes too), and the tallest it stands
 // in them, into `tall`: its long axis straight up where it fits so, the
 // narrowest it stands; else as it was cut to fit, its longer side across
-// the shelf where it fits so, and leaning the other way too (a curved piece
-// is nearly the same both ways round, and leans as the one before it).
+// the shelf where it fits so, and leaning the other way too, so that it can
+// lean as the one before it does (a curved piece is nearly the same both
+// ways round).
 // Returns how many: none when it fits no way. The upright turn is
 // `upright`, which takes `upright_extent`: the same on any page.
 int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector2d& upright_extent,
