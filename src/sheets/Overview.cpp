@@ -38,12 +38,8 @@ StripMap MapStrip(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
   Eigen::MatrixX2d all(2 * n, 2);
   all << rims.lower, rims.upper;
   // Along its longest reach, so that a long arc draws wide and low.
-  const Eigen::RowVector2d mean = all.colwise().mean();
-  const Eigen::MatrixX2d centred = all.rowwise() - mean;
-  const Eigen::Matrix2d spread = centred.transpose() * centred;
-  const double angle = 0.5 * std::atan2(2 * spread(0, 1), spread(0, 0) - spread(1, 1));
   Rigid turn;
-  turn.angle = -angle;
+  turn.angle = -MainAxisAngle(all);
   MoveRigid(all, turn, all);
   const Eigen::RowVector2d low = all.colwise().minCoeff();
   all.rowwise() -= low;

@@ -18,8 +18,7 @@ constexpr double kSlack = 1e-9; // mm: rounding of the moves, kept clear of
 void TurnPoints(const Eigen::MatrixX2d& outline, double angle, std::vector<Eigen::Vector2d>& P,
                 Eigen::Vector2d& low, Eigen::Vector2d& high)
 {
-  Eigen::Matrix2d R;
-  R << std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle);
+  const Eigen::Matrix2d R = Turn(angle);
   const int n = static_cast<int>(outline.rows());
   P.resize(n);
   low = Eigen::Vector2d(INFINITY, INFINITY);
@@ -32,17 +31,11 @@ void TurnPoints(const Eigen::MatrixX2d& outline, double angle, std::vector<Eigen
 }
 
 // How far the long axis of `outline` turned by `angle` leans from straight
-// up (radians, within a quarter turn either way): the main axis of its
-// points' spread.
+// up (radians, within a quarter turn either way): its main axis from x, a
+// quarter turn less.
 double LongAxisLean(const Eigen::MatrixX2d& outline, double angle)
 {
-  const Eigen::RowVector2d mean = outline.colwise().mean();
-  const Eigen::MatrixX2d centred = outline.rowwise() - mean;
-  const double xx = centred.col(0).squaredNorm(), yy = centred.col(1).squaredNorm();
-  const double xy = centred.col(0).dot(centred.col(1));
-  // The axis lies at half of atan2(2xy, xx - yy) from x; from y, a quarter
-  // turn less.
-  double lean = 0.5 * std::atan2(2 * xy, xx - yy) + angle - kPi / 2;
+  double lean = MainAxisAngle(outline) + angle - kPi / 2;
   lean -= kPi * std::round(lean / kPi);
   return lean;
 }

@@ -6,14 +6,22 @@
 
 #include "Pi.h"
 
-namespace {
-
 Eigen::Matrix2d Turn(double angle)
 {
   Eigen::Matrix2d R;
   R << std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle);
   return R;
 }
+
+double MainAxisAngle(const Eigen::MatrixX2d& P)
+{
+  const Eigen::RowVector2d mean = P.colwise().mean();
+  const Eigen::MatrixX2d centred = P.rowwise() - mean;
+  const Eigen::Matrix2d spread = centred.transpose() * centred;
+  return 0.5 * std::atan2(2 * spread(0, 1), spread(0, 0) - spread(1, 1));
+}
+
+namespace {
 
 // The points `P` turned by `R` and shifted by `shift`, into `out`, which may
 // be `P` itself: each row is read before it is written, so no temporary is

@@ -52,6 +52,13 @@ double StripArea(const StripRims& rims);
 // `first` then `second`, as one motion.
 Rigid ComposeRigid(const Rigid& first, const Rigid& second);
 
+// The turn by `angle` (radians), as a matrix that turns column vectors.
+Eigen::Matrix2d Turn(double angle);
+
+// The direction the points `P` spread along most, the main axis of their
+// spread, as its angle from x (radians, within a quarter turn either way).
+double MainAxisAngle(const Eigen::MatrixX2d& P);
+
 // The points `P` moved by `motion`, into `out`.
 void MoveRigid(const Eigen::MatrixX2d& P, const Rigid& motion, Eigen::MatrixX2d& out);
 

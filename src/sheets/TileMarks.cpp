@@ -94,10 +94,7 @@ Eigen::Vector2d Centroid(const Eigen::MatrixX2d& P)
 // The direction `P` runs along most, as an angle in degrees in (-90, 90].
 double MainAngle(const Eigen::MatrixX2d& P)
 {
-  const Eigen::RowVector2d mean = P.colwise().mean();
-  const Eigen::MatrixX2d centred = P.rowwise() - mean;
-  const Eigen::Matrix2d spread = centred.transpose() * centred;
-  double angle = 0.5 * std::atan2(2 * spread(0, 1), spread(0, 0) - spread(1, 1)) * 180 / kPi;
+  double angle = MainAxisAngle(P) * 180 / kPi;
   if (angle <= -90)
     angle += 180;
   return angle;
