@@ -15,10 +15,26 @@ Eigen::Matrix2d Turn(double angle)
 
 double MainAxisAngle(const Eigen::MatrixX2d& P)
 {
-  const Eigen::RowVector2d mean = P.colwise().mean();
-  const Eigen::MatrixX2d centred = P.rowwise() - mean;
-  const Eigen::Matrix2d spread = centred.transpose() * centred;
-  return 0.5 * std::atan2(2 * spread(0, 1), spread(0, 0) - spread(1, 1));
+  // Sums in one pass over the columns: the matrix product of the centred
+  // points took a general product's setup, several times the sums, for
+  // every piece a page packs.
+  const Eigen::Index n = P.rows();
+  const double *x = P.col(0).data(), *y = P.col(1).data();
+  double mx = 0, my = 0;
+  for (Eigen::Index i = 0; i < n; ++i) {
+    mx += x[i];
+    my += y[i];
+  }
+  mx /= static_cast<double>(n);
+  my /= static_cast<double>(n);
+  double xx = 0, xy = 0, yy = 0;
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const double u = x[i] - mx, v = y[i] - my;
+    xx += u * u;
+    xy += u * v;
+    yy += v * v;
+  }
+  return 0.5 * std::atan2(2 * xy, xx - yy);
 }
 
 namespace {
