@@ -179,10 +179,14 @@ int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector
 }
 
 // PackProfiles with the shelves running along the x of `width` x `height`,
-// each piece's upright turn `uprights` taking `extents`.
+// each piece's upright turn `uprights` taking `extents`. The upright
+// profile of each piece marked in `keep` is measured into `kept` unless it
+// is there already: a piece that stands upright both ways round the page
+// is measured once for both.
 int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<double>& uprights,
-              const std::vector<Eigen::Vector2d>& extents, double width, double height, double spacing,
-              int most_pages, std::vector<NestPlacement>& placements)
+              const std::vector<Eigen::Vector2d>& extents, const std::vector<char>& keep, double width,
+              double height, double spacing, int most_pages, std::vector<Profile>& kept,
+              std::vector<NestPlacement>& placements)
 {
   const int n = static_cast<int>(outlines.size());
   const double band = spacing;
@@ -202,12 +206,24 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return tall[a] > tall[b]; });
   std::vector<Shelf> shelves; // of the last page
   Profile turns[4];
+  const Profile* stance[4];
   int pages = 0;
   for (const int i : order) {
     const int count = 2 * stances[i];
     for (int k = 0; k < count; k += 2) {
-      MakeProfile(outlines[i], angles[i][k / 2], band, P, turns[k]);
-      HalfTurn(turns[k], turns[k + 1]);
+      const double angle = angles[i][k / 2];
+      // Where it fits so, a piece stands upright first.
+      Profile* made = &turns[k];
+      if (keep[i] && k == 0 && angle == uprights[i]) {
+        made = &kept[i];
+        if (made->left.empty())
+          MakeProfile(outlines[i], angle, band, P, *made);
+      } else {
+        MakeProfile(outlines[i], angle, band, P, *made);
+      }
+      HalfTurn(*made, turns[k + 1]);
+      stance[k] = made;
+      stance[k + 1] = &turns[k + 1];
     }
     const Profile* best = nullptr;
     Shelf* on = nullptr;
@@ -216,7 +232,7 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
       if (tall[i] > shelf.height + kSlack)
         continue;
       for (int k = 0; k < count; ++k) {
-        const Profile& turn = turns[k];
+        const Profile& turn = *stance[k];
         const double x = PlaceAlong(shelf, turn, spacing);
         if (x + turn.width <= width + kSlack && x < at) {
           at = x;
@@ -242,7 +258,7 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
       shelf.most.assign(static_cast<size_t>(std::floor(tall[i] / band)) + 2, -INFINITY);
       shelves.push_back(std::move(shelf));
       on = &shelves.back();
-      best = &turns[0];
+      best = stance[0];
       at = 0;
     }
     Put(*best, at, *on);
@@ -269,12 +285,20 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
     TurnPoints(outlines[i], uprights[i], P, low, high);
     extents[i] = high - low;
   }
-  const int across = PackAlong(outlines, uprights, extents, width, height, spacing, most_pages, placements);
+  const auto fits = [&](const Eigen::Vector2d& extent, double w, double h) {
+    return extent.x() <= w + kSlack && extent.y() <= h + kSlack;
+  };
+  std::vector<char> keep(n);
+  for (int i = 0; i < n; ++i)
+    keep[i] = fits(extents[i], width, height) && fits(extents[i], height, width);
+  std::vector<Profile> kept(n);
+  const int across =
+      PackAlong(outlines, uprights, extents, keep, width, height, spacing, most_pages, kept, placements);
   // Down the page: shelves along the x of a page turned a quarter, then
   // the page turned back.
   std::vector<NestPlacement> turned(n);
-  const int down = PackAlong(outlines, uprights, extents, height, width, spacing,
-                             across > 0 ? std::min(most_pages, across - 1) : most_pages, turned);
+  const int down = PackAlong(outlines, uprights, extents, keep, height, width, spacing,
+                             across > 0 ? std::min(most_pages, across - 1) : most_pages, kept, turned);
   if (down > 0 && (across < 0 || down < across)) {
     const Rigid back{-kPi / 2, Eigen::Vector2d(0, height)};
     for (int i = 0; i < n; ++i)
