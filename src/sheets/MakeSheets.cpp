@@ -10,6 +10,7 @@
 #include <numeric>
 #include <utility>
 
+#include "InRanges.h"
 #include "PieceMarks.h"
 #include "ProfilePacking.h"
 #include "Pi.h"
@@ -44,7 +45,10 @@ constexpr int kMostTilesAcross = 4;
 // Pieces of one area or one length, from one fewer than the fewest that
 // cuts as long as fit allow to this many more.
 constexpr int kMoreEvenPieces = 6;
-constexpr int kMostNested = 60; // pieces: nesting more would cost more than the strip's unrolling
+// A pass over fewer rungs than this costs less than starting a thread.
+constexpr int kRungsPerThread = 5000;
+constexpr int kPiecesPerThread = 100; // each made in a few microseconds
+constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
 
 // The fit area: printable area less the text band.
 Eigen::Vector2d FitArea(const SheetOptions& options)
@@ -118,16 +122,26 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
 {
   layout = Layout();
   const int count = static_cast<int>(cuts.size());
+  // Each piece is made on its own, many side by side.
+  std::vector<SheetPiece> made(count);
+  std::vector<char> numbered(count);
+  InRanges(count, kPiecesPerThread, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      const PieceCut& cut = cuts[i];
+      SheetPiece& piece = made[i];
+      numbered[i] = MakePiece(rims, glue, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
+      piece.print.resize(1);
+      StripPolygon(rims, cut.a, cut.b, piece.print[0]);
+      Rigid frame = cut.fit.turn;
+      frame.shift -= cut.fit.low;
+      MovePiece(frame, piece);
+    }
+  });
   for (int i = 0; i < count; ++i) {
     const PieceCut& cut = cuts[i];
     layout.spans.push_back(Eigen::Vector2i(rims.rungs[cut.a], rims.rungs[cut.b]));
-    SheetPiece piece;
-    layout.numbered &= MakePiece(rims, glue, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
-    piece.print.resize(1);
-    StripPolygon(rims, cut.a, cut.b, piece.print[0]);
-    Rigid frame = cut.fit.turn;
-    frame.shift -= cut.fit.low;
-    MovePiece(frame, piece);
+    layout.numbered &= static_cast<bool>(numbered[i]);
+    SheetPiece& piece = made[i];
     if (RectangleFits(cut.fit.size, fit.x(), fit.y())) {
       layout.pieces.push_back(std::move(piece));
       continue;
@@ -392,8 +406,18 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
       // show to be best: each pass over it costs as much as the others.
       if (effort.prune && fewest >= kSampledAbove)
         boxes = BestBoxes(rims, glue, support, fit, ways[0], boxes);
-      for (const Eigen::Vector2d& box : boxes) {
-        CutStrip(rims, glue, support, box.x(), box.y(), cuts);
+      // Each box's pass over the strip stands alone. Room for the most
+      // pieces a way may have is made here, so that the passes need none.
+      std::vector<std::vector<PieceCut>> cut(boxes.size());
+      for (std::vector<PieceCut>& c : cut)
+        c.reserve(2 * fewest + 1);
+      InRanges(static_cast<int>(boxes.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
+               [&](int begin, int end) {
+                 for (int k = begin; k < end; ++k)
+                   CutStrip(rims, glue, support, boxes[k].x(), boxes[k].y(), cut[k]);
+               });
+      for (std::vector<PieceCut>& c : cut) {
+        cuts = std::move(c);
         add_way();
       }
     }
@@ -493,24 +517,27 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   std::vector<int> renumbered(best.pages);
   for (int k = 0; k < best.pages; ++k)
     renumbered[pages_in_order[k]] = k;
-  sheets.pages.resize(best.pages);
-  for (size_t i = 0; i < best.pieces.size(); ++i) {
-    const Placement& place = best.placements[i];
-    Rigid motion;
-    if (best.nested) {
-      motion = best.nest[i].motion;
-    } else if (place.turned) {
-      motion.angle = kPi / 2;
-      motion.shift = Eigen::Vector2d(best.sizes(static_cast<Eigen::Index>(i), 1), 0);
+  // Each piece moved to its place, many side by side, then onto its page.
+  InRanges(static_cast<int>(best.pieces.size()), kPiecesPerThread, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      const Placement& place = best.placements[i];
+      Rigid motion;
+      if (best.nested) {
+        motion = best.nest[i].motion;
+      } else if (place.turned) {
+        motion.angle = kPi / 2;
+        motion.shift = Eigen::Vector2d(best.sizes(i, 1), 0);
+      }
+      const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
+      motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
+      MovePiece(motion, best.pieces[i]);
+      for (SheetText& text : best.pieces[i].texts)
+        UprightText(text);
     }
-    const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
-    motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
-    SheetPiece piece = std::move(best.pieces[i]);
-    MovePiece(motion, piece);
-    for (SheetText& text : piece.texts)
-      UprightText(text);
-    sheets.pages[renumbered[page_of[i]]].pieces.push_back(std::move(piece));
-  }
+  });
+  sheets.pages.resize(best.pages);
+  for (size_t i = 0; i < best.pieces.size(); ++i)
+    sheets.pages[renumbered[page_of[i]]].pieces.push_back(std::move(best.pieces[i]));
   for (int page = 0; page < best.pages; ++page)
     MakePageTexts(options, page + 1, best.pages, sheets.pages[page]);
 }
