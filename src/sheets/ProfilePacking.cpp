@@ -6,12 +6,14 @@
 #include <cmath>
 #include <numeric>
 
+#include "InRanges.h"
 #include "Pi.h"
 #include "SheetGeometry.h"
 
 namespace {
 
-constexpr double kSlack = 1e-9; // mm: rounding of the moves, kept clear of
+constexpr double kSlack = 1e-9;       // mm: rounding of the moves, kept clear of
+constexpr int kPiecesPerThread = 100; // each measured in a few microseconds
 
 // The points of `outline` turned by `angle`, into `P`; their least and most
 // x and y into `low` and `high`.
@@ -179,13 +181,11 @@ int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector
 }
 
 // PackProfiles with the shelves running along the x of `width` x `height`,
-// each piece's upright turn `uprights` taking `extents`. The upright
-// profile of each piece marked in `keep` is measured into `kept` unless it
-// is there already: a piece that stands upright both ways round the page
-// is measured once for both.
+// each piece's upright turn `uprights` taking `extents`. A piece marked in
+// `keep` stands upright both ways round the page, in its profile in `kept`.
 int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<double>& uprights,
-              const std::vector<Eigen::Vector2d>& extents, const std::vector<char>& keep, double width,
-              double height, double spacing, int most_pages, std::vector<Profile>& kept,
+              const std::vector<Eigen::Vector2d>& extents, const std::vector<char>& keep,
+              const std::vector<Profile>& kept, double width, double height, double spacing, int most_pages,
               std::vector<NestPlacement>& placements)
 {
   const int n = static_cast<int>(outlines.size());
@@ -213,13 +213,12 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
     for (int k = 0; k < count; k += 2) {
       const double angle = angles[i][k / 2];
       // Where it fits so, a piece stands upright first.
-      Profile* made = &turns[k];
-      if (keep[i] && k == 0 && angle == uprights[i]) {
+      const Profile* made = &turns[k];
+      if (keep[i] && k == 0) {
+        assert(angle == uprights[i]);
         made = &kept[i];
-        if (made->left.empty())
-          MakeProfile(outlines[i], angle, band, P, *made);
       } else {
-        MakeProfile(outlines[i], angle, band, P, *made);
+        MakeProfile(outlines[i], angle, band, P, turns[k]);
       }
       HalfTurn(*made, turns[k + 1]);
       stance[k] = made;
@@ -276,29 +275,53 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   assert(spacing > 0);
   const int n = static_cast<int>(outlines.size());
   placements.assign(n, NestPlacement());
-  // Each piece upright, its long axis straight up, whatever the page.
+  // Each piece upright, its long axis straight up, whatever the page;
+  // the pieces side by side, as everything below.
   std::vector<double> uprights(n);
-  std::vector<Eigen::Vector2d> extents(n), P;
-  for (int i = 0; i < n; ++i) {
-    uprights[i] = -LongAxisLean(outlines[i], 0);
-    Eigen::Vector2d low, high;
-    TurnPoints(outlines[i], uprights[i], P, low, high);
-    extents[i] = high - low;
-  }
+  std::vector<Eigen::Vector2d> extents(n);
+  InRanges(n, kPiecesPerThread, [&](int begin, int end) {
+    std::vector<Eigen::Vector2d> P;
+    for (int i = begin; i < end; ++i) {
+      uprights[i] = -LongAxisLean(outlines[i], 0);
+      Eigen::Vector2d low, high;
+      TurnPoints(outlines[i], uprights[i], P, low, high);
+      extents[i] = high - low;
+    }
+  });
+  // A piece that stands upright both ways round the page is measured so
+  // once for both. Room for its bands is made here, not on the threads
+  // that measure it: fresh memory costs them more than it does the caller.
   const auto fits = [&](const Eigen::Vector2d& extent, double w, double h) {
     return extent.x() <= w + kSlack && extent.y() <= h + kSlack;
   };
   std::vector<char> keep(n);
-  for (int i = 0; i < n; ++i)
-    keep[i] = fits(extents[i], width, height) && fits(extents[i], height, width);
   std::vector<Profile> kept(n);
-  const int across =
-      PackAlong(outlines, uprights, extents, keep, width, height, spacing, most_pages, kept, placements);
-  // Down the page: shelves along the x of a page turned a quarter, then
-  // the page turned back.
+  for (int i = 0; i < n; ++i) {
+    keep[i] = fits(extents[i], width, height) && fits(extents[i], height, width);
+    if (keep[i]) {
+      const size_t bands = static_cast<size_t>(std::floor(extents[i].y() / spacing)) + 1;
+      kept[i].left.reserve(bands);
+      kept[i].right.reserve(bands);
+    }
+  }
+  InRanges(n, kPiecesPerThread, [&](int begin, int end) {
+    std::vector<Eigen::Vector2d> P;
+    for (int i = begin; i < end; ++i)
+      if (keep[i])
+        MakeProfile(outlines[i], uprights[i], spacing, P, kept[i]);
+  });
+  // Across the page and down it, side by side: down, shelves along the x of
+  // a page turned a quarter, then the page turned back.
   std::vector<NestPlacement> turned(n);
-  const int down = PackAlong(outlines, uprights, extents, keep, height, width, spacing,
-                             across > 0 ? std::min(most_pages, across - 1) : most_pages, kept, turned);
+  int across = -1, down = -1;
+  InRanges(2, n >= kPiecesPerThread ? 1 : 2, [&](int begin, int end) {
+    for (int k = begin; k < end; ++k)
+      if (k == 0)
+        across = PackAlong(outlines, uprights, extents, keep, kept, width, height, spacing, most_pages,
+                           placements);
+      else
+        down = PackAlong(outlines, uprights, extents, keep, kept, height, width, spacing, most_pages, turned);
+  });
   if (down > 0 && (across < 0 || down < across)) {
     const Rigid back{-kPi / 2, Eigen::Vector2d(0, height)};
     for (int i = 0; i < n; ++i)
