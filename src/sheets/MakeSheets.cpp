@@ -47,8 +47,11 @@ constexpr int kMostTilesAcross = 4;
 constexpr int kMoreEvenPieces = 6;
 // A pass over fewer rungs than this costs less than starting a thread.
 constexpr int kRungsPerThread = 5000;
-constexpr int kPiecesPerThread = 100; // each made in a few microseconds
-constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
+// Pieces are made on the caller's thread: each allocates its outlines and
+// texts, and on a thread of its own that memory, fresh to the thread,
+// costs more than making them. Moved onto the page, they allocate nothing.
+constexpr int kMovesPerThread = 100;
+constexpr int kMostNested = 60; // pieces: nesting more would cost more than the strip's unrolling
 
 // The fit area: printable area less the text band.
 Eigen::Vector2d FitArea(const SheetOptions& options)
@@ -122,26 +125,16 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
 {
   layout = Layout();
   const int count = static_cast<int>(cuts.size());
-  // Each piece is made on its own, many side by side.
-  std::vector<SheetPiece> made(count);
-  std::vector<char> numbered(count);
-  InRanges(count, kPiecesPerThread, [&](int begin, int end) {
-    for (int i = begin; i < end; ++i) {
-      const PieceCut& cut = cuts[i];
-      SheetPiece& piece = made[i];
-      numbered[i] = MakePiece(rims, glue, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
-      piece.print.resize(1);
-      StripPolygon(rims, cut.a, cut.b, piece.print[0]);
-      Rigid frame = cut.fit.turn;
-      frame.shift -= cut.fit.low;
-      MovePiece(frame, piece);
-    }
-  });
   for (int i = 0; i < count; ++i) {
     const PieceCut& cut = cuts[i];
     layout.spans.push_back(Eigen::Vector2i(rims.rungs[cut.a], rims.rungs[cut.b]));
-    layout.numbered &= static_cast<bool>(numbered[i]);
-    SheetPiece& piece = made[i];
+    SheetPiece piece;
+    layout.numbered &= MakePiece(rims, glue, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
+    piece.print.resize(1);
+    StripPolygon(rims, cut.a, cut.b, piece.print[0]);
+    Rigid frame = cut.fit.turn;
+    frame.shift -= cut.fit.low;
+    MovePiece(frame, piece);
     if (RectangleFits(cut.fit.size, fit.x(), fit.y())) {
       layout.pieces.push_back(std::move(piece));
       continue;
@@ -518,7 +511,7 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   for (int k = 0; k < best.pages; ++k)
     renumbered[pages_in_order[k]] = k;
   // Each piece moved to its place, many side by side, then onto its page.
-  InRanges(static_cast<int>(best.pieces.size()), kPiecesPerThread, [&](int begin, int end) {
+  InRanges(static_cast<int>(best.pieces.size()), kMovesPerThread, [&](int begin, int end) {
     for (int i = begin; i < end; ++i) {
       const Placement& place = best.placements[i];
       Rigid motion;
