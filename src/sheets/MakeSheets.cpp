@@ -169,9 +169,11 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   // Curved pieces waste the corners of their boxes: in shelves by their
   // outlines, the long arcs of a narrow strip stand in each other's
   // hollows; and few pieces nest.
+  // The pieces lend their cut outlines to the packing and take them back:
+  // a copy would be every point of the strip once more.
   std::vector<Eigen::MatrixX2d> outlines(n);
   for (int i = 0; i < n; ++i)
-    outlines[i] = layout.pieces[i].cut;
+    outlines[i].swap(layout.pieces[i].cut);
   std::vector<NestPlacement> profiled;
   const int shelved = PackProfiles(outlines, fit.x(), fit.y(), kSpacing, most, profiled);
   if (shelved > 0) {
@@ -180,15 +182,17 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     layout.nest = std::move(profiled);
     most = shelved - 1;
   }
-  if (n > most_nested || least > most)
-    return;
-  std::vector<NestPlacement> nest;
-  const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, most, nest);
-  if (pages > 0 && pages < layout.pages) {
-    layout.pages = pages;
-    layout.nested = true;
-    layout.nest = nest;
+  if (n <= most_nested && least <= most) {
+    std::vector<NestPlacement> nest;
+    const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, most, nest);
+    if (pages > 0 && pages < layout.pages) {
+      layout.pages = pages;
+      layout.nested = true;
+      layout.nest = nest;
+    }
   }
+  for (int i = 0; i < n; ++i)
+    outlines[i].swap(layout.pieces[i].cut);
 }
 
 // Pages and pieces packing would give for `cuts`, from their fit boxes
