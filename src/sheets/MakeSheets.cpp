@@ -323,12 +323,17 @@ void SampledWay(const StripRims& rims, const StripGlue& glue, const StripSupport
     pages = INFINITY;
     return;
   }
-  std::vector<PieceCut> packed;
+  // Only the boxes are packed: sampled ways are weighed side by side, and
+  // memory fresh to their threads is best kept small.
+  Eigen::MatrixX2d sizes(static_cast<Eigen::Index>(sample.size()) * kMostSampleRepeats, 2);
+  std::vector<Placement> placements;
   int repeats = 0, packed_pages = 0;
   while (repeats < kMostSampleRepeats && packed_pages < kSampledPages) {
-    packed.insert(packed.end(), sample.begin(), sample.end());
+    for (size_t i = 0; i < sample.size(); ++i)
+      sizes.row(static_cast<Eigen::Index>(repeats * sample.size() + i)) = sample[i].fit.size;
     ++repeats;
-    packed_pages = Estimate(packed, fit).pages;
+    packed_pages = PackRectangles(sizes.topRows(static_cast<Eigen::Index>(repeats * sample.size())), fit.x(),
+                                  fit.y(), kSpacing, placements);
   }
   // The last page is half full on the whole.
   pages = (packed_pages - 0.5) / repeats * pieces / static_cast<double>(sample.size());
@@ -346,11 +351,14 @@ std::vector<Eigen::Vector2d> BestBoxes(const StripRims& rims, const StripGlue& g
   const double most_pieces = 2 * (1 - kSampledSlack) * static_cast<double>(longest.size());
   std::vector<double> pages(boxes.size()), pieces(boxes.size());
   double least = INFINITY;
-  for (size_t k = 0; k < boxes.size(); ++k) {
-    SampledWay(rims, glue, support, fit, longest, boxes[k], most_pieces, pages[k], pieces[k]);
+  InRanges(static_cast<int>(boxes.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
+           [&](int begin, int end) {
+             for (int k = begin; k < end; ++k)
+               SampledWay(rims, glue, support, fit, longest, boxes[k], most_pieces, pages[k], pieces[k]);
+           });
+  for (size_t k = 0; k < boxes.size(); ++k)
     if (pieces[k] <= most_pieces)
       least = std::min(least, pages[k]);
-  }
   std::vector<Eigen::Vector2d> best;
   for (size_t k = 0; k < boxes.size(); ++k)
     if (pieces[k] <= most_pieces && pages[k] <= least * (1 + kSampledSlack))
