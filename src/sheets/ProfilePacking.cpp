@@ -310,18 +310,27 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
       if (keep[i])
         MakeProfile(outlines[i], uprights[i], spacing, P, kept[i]);
   });
-  // Across the page and down it, side by side: down, shelves along the x of
-  // a page turned a quarter, then the page turned back.
+  // Across the page and down it: down, shelves along the x of a page
+  // turned a quarter, then the page turned back. Many pieces are packed
+  // both ways side by side; few, one after the other, down stopping once
+  // it would take as many pages as across.
   std::vector<NestPlacement> turned(n);
   int across = -1, down = -1;
-  InRanges(2, n >= kPiecesPerThread ? 1 : 2, [&](int begin, int end) {
-    for (int k = begin; k < end; ++k)
-      if (k == 0)
-        across = PackAlong(outlines, uprights, extents, keep, kept, width, height, spacing, most_pages,
-                           placements);
-      else
-        down = PackAlong(outlines, uprights, extents, keep, kept, height, width, spacing, most_pages, turned);
-  });
+  const auto pack = [&](bool along_x, int most) {
+    if (along_x)
+      across = PackAlong(outlines, uprights, extents, keep, kept, width, height, spacing, most, placements);
+    else
+      down = PackAlong(outlines, uprights, extents, keep, kept, height, width, spacing, most, turned);
+  };
+  if (n >= kPiecesPerThread) {
+    InRanges(2, 1, [&](int begin, int end) {
+      for (int k = begin; k < end; ++k)
+        pack(k == 0, most_pages);
+    });
+  } else {
+    pack(true, most_pages);
+    pack(false, across > 0 ? std::min(most_pages, across - 1) : most_pages);
+  }
   if (down > 0 && (across < 0 || down < across)) {
     const Rigid back{-kPi / 2, Eigen::Vector2d(0, height)};
     for (int i = 0; i < n; ++i)
