@@ -51,6 +51,8 @@ constexpr int kRungsPerThread = 5000;
 // texts, and on a thread of its own that memory, fresh to the thread,
 // costs more than making them. Moved onto the page, they allocate nothing.
 constexpr int kMovesPerThread = 100;
+// Fewer pieces are marked before they are packed, on one thread.
+constexpr int kPiecesSideBySide = 100;
 constexpr int kMostNested = 60; // pieces: nesting more would cost more than the strip's unrolling
 
 // The fit area: printable area less the text band.
@@ -125,17 +127,31 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
 {
   layout = Layout();
   const int count = static_cast<int>(cuts.size());
+  // A piece whole on a page gets its texts and marks while the pages are
+  // packed, which read only outlines. A piece to be tiled needs them first.
+  struct Waiting {
+    int cut = 0, piece = 0;
+    Rigid frame;
+  };
+  std::vector<Waiting> waiting;
+  waiting.reserve(cuts.size());
   for (int i = 0; i < count; ++i) {
     const PieceCut& cut = cuts[i];
     layout.spans.push_back(Eigen::Vector2i(rims.rungs[cut.a], rims.rungs[cut.b]));
+    const PieceJoins joins = JoinsOf(i, count, rims.seam);
+    const bool whole = RectangleFits(cut.fit.size, fit.x(), fit.y());
     SheetPiece piece;
-    layout.numbered &= MakePiece(rims, glue, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
+    piece.number = i + 1;
+    PieceOutline(rims, glue, cut.a, cut.b, joins.tab, piece);
+    if (!whole)
+      layout.numbered &= MarkPiece(rims, cut.a, cut.b, i + 1, joins, piece);
     piece.print.resize(1);
     StripPolygon(rims, cut.a, cut.b, piece.print[0]);
     Rigid frame = cut.fit.turn;
     frame.shift -= cut.fit.low;
     MovePiece(frame, piece);
-    if (RectangleFits(cut.fit.size, fit.x(), fit.y())) {
+    if (whole) {
+      waiting.push_back(Waiting{i, static_cast<int>(layout.pieces.size()), frame});
       layout.pieces.push_back(std::move(piece));
       continue;
     }
@@ -144,55 +160,97 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     TilePiece(piece, cut.fit.size, fit.x(), fit.y(), overlap, tiles);
     layout.pieces.insert(layout.pieces.end(), tiles.begin(), tiles.end());
   }
-  const int n = static_cast<int>(layout.pieces.size());
-  layout.sizes.resize(n, 2);
-  for (int i = 0; i < n; ++i) {
-    const Eigen::MatrixX2d& cut = layout.pieces[i].cut;
-    assert(cut.minCoeff() > -1e-6);
-    layout.sizes.row(i) = cut.colwise().maxCoeff();
-  }
-  layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
-  // A way with a sliver is kept only should no way be without one.
-  if (!layout.numbered && to_beat && to_beat->numbered)
-    return;
-  double area = 0;
-  for (int i = 0; i < n; ++i)
-    area += std::abs(PolygonArea(layout.pieces[i].cut));
-  const int least = static_cast<int>(std::ceil(area / (fit.x() * fit.y())));
-  // Pages that would make this layout better than the shelves and than
-  // `to_beat`.
-  int most = layout.pages - 1;
-  if (to_beat && to_beat->numbered == layout.numbered)
-    most = std::min(most, n < static_cast<int>(to_beat->pieces.size()) ? to_beat->pages : to_beat->pages - 1);
-  if (least > most)
-    return;
-  // Curved pieces waste the corners of their boxes: in shelves by their
-  // outlines, the long arcs of a narrow strip stand in each other's
-  // hollows; and few pieces nest.
-  // The pieces lend their cut outlines to the packing and take them back:
-  // a copy would be every point of the strip once more.
-  std::vector<Eigen::MatrixX2d> outlines(n);
-  for (int i = 0; i < n; ++i)
-    outlines[i].swap(layout.pieces[i].cut);
-  std::vector<NestPlacement> profiled;
-  const int shelved = PackProfiles(outlines, fit.x(), fit.y(), kSpacing, most, profiled);
-  if (shelved > 0) {
-    layout.pages = shelved;
-    layout.nested = true;
-    layout.nest = std::move(profiled);
-    most = shelved - 1;
-  }
-  if (n <= most_nested && least <= most) {
-    std::vector<NestPlacement> nest;
-    const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, most, nest);
-    if (pages > 0 && pages < layout.pages) {
-      layout.pages = pages;
-      layout.nested = true;
-      layout.nest = nest;
+  // Each waiting piece's texts and marks, in a piece of their own moved as
+  // its outline was.
+  std::vector<SheetPiece> marks(waiting.size());
+  bool numbered = true;
+  const auto mark = [&]() {
+    for (size_t k = 0; k < waiting.size(); ++k) {
+      const PieceCut& cut = cuts[waiting[k].cut];
+      numbered &= MarkPiece(rims, cut.a, cut.b, waiting[k].cut + 1, JoinsOf(waiting[k].cut, count, rims.seam),
+                            marks[k]);
+      MovePiece(waiting[k].frame, marks[k]);
     }
+  };
+  const int n = static_cast<int>(layout.pieces.size());
+  int boxed_pages = 0;
+  // The pages of the pieces' boxes, then of their outlines when those could
+  // do better, for pieces that all carry their numbers when `all_numbered`.
+  const auto pack = [&](bool all_numbered) {
+    layout.sizes.resize(n, 2);
+    for (int i = 0; i < n; ++i) {
+      const Eigen::MatrixX2d& cut = layout.pieces[i].cut;
+      assert(cut.minCoeff() > -1e-6);
+      layout.sizes.row(i) = cut.colwise().maxCoeff();
+    }
+    layout.pages = boxed_pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
+    // A way with a sliver is kept only should no way be without one.
+    if (!all_numbered && to_beat && to_beat->numbered)
+      return;
+    double area = 0;
+    for (int i = 0; i < n; ++i)
+      area += std::abs(PolygonArea(layout.pieces[i].cut));
+    const int least = static_cast<int>(std::ceil(area / (fit.x() * fit.y())));
+    // Pages that would make this layout better than the shelves and than
+    // `to_beat`.
+    int most = layout.pages - 1;
+    if (to_beat && to_beat->numbered == all_numbered)
+      most =
+          std::min(most, n < static_cast<int>(to_beat->pieces.size()) ? to_beat->pages : to_beat->pages - 1);
+    if (least > most)
+      return;
+    // Curved pieces waste the corners of their boxes: in shelves by their
+    // outlines, the long arcs of a narrow strip stand in each other's
+    // hollows; and few pieces nest.
+    // The pieces lend their cut outlines to the packing and take them back:
+    // a copy would be every point of the strip once more.
+    std::vector<Eigen::MatrixX2d> outlines(n);
+    for (int i = 0; i < n; ++i)
+      outlines[i].swap(layout.pieces[i].cut);
+    std::vector<NestPlacement> profiled;
+    const int shelved = PackProfiles(outlines, fit.x(), fit.y(), kSpacing, most, profiled);
+    if (shelved > 0) {
+      layout.pages = shelved;
+      layout.nested = true;
+      layout.nest = std::move(profiled);
+      most = shelved - 1;
+    }
+    if (n <= most_nested && least <= most) {
+      std::vector<NestPlacement> nest;
+      const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, most, nest);
+      if (pages > 0 && pages < layout.pages) {
+        layout.pages = pages;
+        layout.nested = true;
+        layout.nest = nest;
+      }
+    }
+    for (int i = 0; i < n; ++i)
+      outlines[i].swap(layout.pieces[i].cut);
+  };
+  // Many pieces are marked and packed side by side, the packing as though
+  // every piece had its number: when one has not and that decides, the
+  // packing by outlines is dropped as it would not have been made.
+  if (n >= kPiecesSideBySide && (!to_beat || to_beat->numbered)) {
+    InRanges(2, 1, [&](int begin, int end) {
+      for (int k = begin; k < end; ++k)
+        k == 0 ? pack(true) : mark();
+    });
+    layout.numbered &= numbered;
+    if (!layout.numbered && to_beat && to_beat->numbered) {
+      layout.pages = boxed_pages;
+      layout.nested = false;
+      layout.nest.clear();
+    }
+  } else {
+    mark();
+    layout.numbered &= numbered;
+    pack(layout.numbered);
   }
-  for (int i = 0; i < n; ++i)
-    outlines[i].swap(layout.pieces[i].cut);
+  for (size_t k = 0; k < waiting.size(); ++k) {
+    SheetPiece& piece = layout.pieces[waiting[k].piece];
+    piece.texts = std::move(marks[k].texts);
+    piece.marks = std::move(marks[k].marks);
+  }
 }
 
 // Pages and pieces packing would give for `cuts`, from their fit boxes

@@ -387,19 +387,19 @@ void BottomMark(const PieceFrame& frame, Taken& taken, SheetPiece& piece)
 
 } // namespace
 
-bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int number,
-               const PieceJoins& joins, SheetPiece& piece)
+void PieceOutline(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab, SheetPiece& piece)
 {
-  piece = SheetPiece();
-  piece.number = number;
   if (glue.width > 0) {
-    SimpleGlueOutline(rims, glue, a, b, joins.tab, piece);
+    SimpleGlueOutline(rims, glue, a, b, tab, piece);
   } else {
     // Without glue the outline is the strip's own polygon, copied whole.
     StripPolygon(rims, a, b, piece.cut);
     WithoutGridRepeats(piece.cut);
   }
+}
 
+bool MarkPiece(const StripRims& rims, int a, int b, int number, const PieceJoins& joins, SheetPiece& piece)
+{
   const PieceFrame frame = MakeFrame(rims, a, b);
   // Room for all a piece carries: its number, two joins and the bottom mark.
   Taken taken;
@@ -430,6 +430,15 @@ bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int n
     JoinMark(frame, b, -1, joins.end, taken, piece);
   BottomMark(frame, taken, piece);
   return numbered;
+}
+
+bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int number,
+               const PieceJoins& joins, SheetPiece& piece)
+{
+  piece = SheetPiece();
+  piece.number = number;
+  PieceOutline(rims, glue, a, b, joins.tab, piece);
+  return MarkPiece(rims, a, b, number, joins, piece);
 }
 
 void UprightText(SheetText& t)

@@ -32,6 +32,13 @@ struct PieceJoins {
 bool MakePiece(const StripRims& rims, const StripGlue& glue, int a, int b, int number,
                const PieceJoins& joins, SheetPiece& piece);
 
+// MakePiece's two halves, which read nothing of each other: the cut outline
+// with its folds and tints (a tab at b when `tab`) into `piece.cut`,
+// `piece.folds` and `piece.tints`; and the texts and marks appended to
+// `piece.texts` and `piece.marks`, returning whether the number found room.
+void PieceOutline(const StripRims& rims, const StripGlue& glue, int a, int b, bool tab, SheetPiece& piece);
+bool MarkPiece(const StripRims& rims, int a, int b, int number, const PieceJoins& joins, SheetPiece& piece);
+
 // Text `t` turned half a turn about its own middle when it would read upside
 // down, so its angle lies in (-90, 90], in place.
 void UprightText(SheetText& t);
