@@ -53,7 +53,8 @@ constexpr int kRungsPerThread = 5000;
 constexpr int kMovesPerThread = 100;
 // Fewer pieces are marked before they are packed, on one thread.
 constexpr int kPiecesSideBySide = 100;
-constexpr int kMostNested = 60; // pieces: nesting more would cost more than the strip's unrolling
+constexpr int kPiecesPerThread = 200; // boxes and areas: each a fraction of a microsecond
+constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
 
 // The fit area: printable area less the text band.
 Eigen::Vector2d FitArea(const SheetOptions& options)
@@ -102,7 +103,8 @@ bool Better(const Layout& a, const Layout& b)
     const Layout& other = a.numbered ? b : a;
     return (numbered.pages <= kNumberedPages * other.pages) == a.numbered;
   }
-  return a.pages < b.pages || (a.pages == b.pages && a.pieces.size() < b.pieces.size());
+  // Boxes, one per piece, are all an estimate has.
+  return a.pages < b.pages || (a.pages == b.pages && a.sizes.rows() < b.sizes.rows());
 }
 
 // The joins of piece `i` (from 0) of `count` cut from a strip whose ends
@@ -178,18 +180,22 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   // do better, for pieces that all carry their numbers when `all_numbered`.
   const auto pack = [&](bool all_numbered) {
     layout.sizes.resize(n, 2);
-    for (int i = 0; i < n; ++i) {
-      const Eigen::MatrixX2d& cut = layout.pieces[i].cut;
-      assert(cut.minCoeff() > -1e-6);
-      layout.sizes.row(i) = cut.colwise().maxCoeff();
-    }
+    std::vector<double> areas(n);
+    InRanges(n, kPiecesPerThread, [&](int begin, int end) {
+      for (int i = begin; i < end; ++i) {
+        const Eigen::MatrixX2d& cut = layout.pieces[i].cut;
+        assert(cut.minCoeff() > -1e-6);
+        layout.sizes.row(i) = cut.colwise().maxCoeff();
+        areas[i] = std::abs(PolygonArea(cut));
+      }
+    });
     layout.pages = boxed_pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
     // A way with a sliver is kept only should no way be without one.
     if (!all_numbered && to_beat && to_beat->numbered)
       return;
     double area = 0;
     for (int i = 0; i < n; ++i)
-      area += std::abs(PolygonArea(layout.pieces[i].cut));
+      area += areas[i];
     const int least = static_cast<int>(std::ceil(area / (fit.x() * fit.y())));
     // Pages that would make this layout better than the shelves and than
     // `to_beat`.
@@ -261,7 +267,6 @@ Layout Estimate(const std::vector<PieceCut>& cuts, const Eigen::Vector2d& fit)
   layout.sizes.resize(static_cast<Eigen::Index>(cuts.size()), 2);
   for (size_t i = 0; i < cuts.size(); ++i)
     layout.sizes.row(static_cast<Eigen::Index>(i)) = cuts[i].fit.size;
-  layout.pieces.resize(cuts.size());
   layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
   return layout;
 }
@@ -508,9 +513,13 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   // The way whose boxes pack best is laid out first; when few pieces might
   // nest onto fewer pages, the others follow while any could still win.
   // Pieces too long for a page are tiled: no boxes to estimate from.
-  std::vector<Layout> estimates;
-  for (const std::vector<PieceCut>& way : ways)
-    estimates.push_back(AllFit(way, fit) ? Estimate(way, fit) : Layout());
+  std::vector<Layout> estimates(ways.size());
+  InRanges(static_cast<int>(ways.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
+           [&](int begin, int end) {
+             for (int k = begin; k < end; ++k)
+               if (AllFit(ways[k], fit))
+                 estimates[k] = Estimate(ways[k], fit);
+           });
   std::vector<int> order(ways.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),

@@ -277,8 +277,16 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   placements.assign(n, NestPlacement());
   // Each piece upright, its long axis straight up, whatever the page;
   // the pieces side by side, as everything below.
+  // Each piece upright, its long axis straight up, whatever the page; a
+  // piece that stands so both ways round the page is measured so once for
+  // both. The pieces side by side, as everything below.
   std::vector<double> uprights(n);
   std::vector<Eigen::Vector2d> extents(n);
+  std::vector<char> keep(n);
+  std::vector<Profile> kept(n);
+  const auto fits = [&](const Eigen::Vector2d& extent, double w, double h) {
+    return extent.x() <= w + kSlack && extent.y() <= h + kSlack;
+  };
   InRanges(n, kPiecesPerThread, [&](int begin, int end) {
     std::vector<Eigen::Vector2d> P;
     for (int i = begin; i < end; ++i) {
@@ -286,29 +294,10 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
       Eigen::Vector2d low, high;
       TurnPoints(outlines[i], uprights[i], P, low, high);
       extents[i] = high - low;
-    }
-  });
-  // A piece that stands upright both ways round the page is measured so
-  // once for both. Room for its bands is made here, not on the threads
-  // that measure it: fresh memory costs them more than it does the caller.
-  const auto fits = [&](const Eigen::Vector2d& extent, double w, double h) {
-    return extent.x() <= w + kSlack && extent.y() <= h + kSlack;
-  };
-  std::vector<char> keep(n);
-  std::vector<Profile> kept(n);
-  for (int i = 0; i < n; ++i) {
-    keep[i] = fits(extents[i], width, height) && fits(extents[i], height, width);
-    if (keep[i]) {
-      const size_t bands = static_cast<size_t>(std::floor(extents[i].y() / spacing)) + 1;
-      kept[i].left.reserve(bands);
-      kept[i].right.reserve(bands);
-    }
-  }
-  InRanges(n, kPiecesPerThread, [&](int begin, int end) {
-    std::vector<Eigen::Vector2d> P;
-    for (int i = begin; i < end; ++i)
+      keep[i] = fits(extents[i], width, height) && fits(extents[i], height, width);
       if (keep[i])
         MakeProfile(outlines[i], uprights[i], spacing, P, kept[i]);
+    }
   });
   // Across the page and down it: down, shelves along the x of a page
   // turned a quarter, then the page turned back. Many pieces are packed
