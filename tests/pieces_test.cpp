@@ -22,6 +22,7 @@
 #include "SimplePolygon.h"
 #include "StripCuts.h"
 #include "StripTrim.h"
+#include "Workers.h"
 
 namespace {
 
@@ -427,6 +428,45 @@ TEST(ReadPageRims, TrimsTheStripToTheCone)
     }
     EXPECT_LE(std::abs(PolygonArea(trimmed)), in_space * (1 + 1e-9));
     EXPECT_GE(std::abs(PolygonArea(trimmed)), in_space * 0.97);
+  }
+}
+
+// Read on threads standing by, a long strip's rims are the same to the bit
+// as read alone: a plain one, and one whose pointed top is laid flat again
+// from its first mirrored face, which lies in the last of the ranges.
+TEST(ReadPageRims, SameOnWorkersAsAlone)
+{
+  const struct {
+    double c1, c2, h, degrees;
+    bool equidistant, relaid;
+  } cones[] = {{24, 20, 300, 5, false, false}, {20, 0, 30, 3, true, true}};
+  Workers workers(3);
+  for (const auto& c : cones) {
+    SCOPED_TRACE(c.c2);
+    Eigen::MatrixXd V, P, Vuv;
+    Eigen::MatrixXi F;
+    std::vector<int> outline;
+    ASSERT_FALSE(CreateCylinderWithCut(c.c1 / (2 * kPi), c.c2 / (2 * kPi), c.h, V, F, P, 100,
+                                       c.degrees * kPi / 180, c.equidistant, outline));
+    UnwarpCylinder(V, F, Vuv);
+    const double gap = StripGap(c.h, -1);
+    StripRims raw, alone, shared;
+    ReadStripRims(Vuv, outline, raw);
+    ReadPageRims(V, Vuv, outline, c.h, gap, alone);
+    ReadPageRims(V, Vuv, outline, c.h, gap, shared, &workers);
+    ASSERT_GT(alone.lower.rows(), 8192); // rungs for more than one range
+    EXPECT_EQ(alone.lower, shared.lower);
+    EXPECT_EQ(alone.upper, shared.upper);
+    EXPECT_EQ(alone.lower_height, shared.lower_height);
+    EXPECT_EQ(alone.upper_height, shared.upper_height);
+    EXPECT_EQ(alone.lower_rows, shared.lower_rows);
+    EXPECT_EQ(alone.upper_rows, shared.upper_rows);
+    EXPECT_EQ(alone.rungs, shared.rungs);
+    // Whether any rung was laid flat again: the last one read from the
+    // builder's strip lies elsewhere.
+    const int last = static_cast<int>(alone.lower.rows()) - 2;
+    const int row = alone.rungs[last];
+    EXPECT_EQ((alone.lower.row(last) - raw.lower.row(row)).norm() > 1e-9, c.relaid);
   }
 }
 

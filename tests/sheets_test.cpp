@@ -25,6 +25,7 @@
 #include "StripCuts.h"
 #include "StripFacts.h"
 #include "StripTrim.h"
+#include "Workers.h"
 
 namespace {
 
@@ -949,48 +950,62 @@ TEST(MeasureStrip, CylinderStripFigures)
 
 // Work split over threads: every index once, in ranges that follow each
 // other, none shorter than asked unless there is only one; and what a range
-// throws reaches the caller, whichever thread it ran on.
+// throws reaches the caller, whichever thread it ran on. The same on
+// threads started for the work, on threads standing by (round after round,
+// as a layout's passes use them), and on a pool that got no thread at all.
 TEST(InRanges, CoversEveryIndexOnceAndThrowsWhatARangeThrows)
 {
   const struct {
     int count, least;
   } cases[] = {{0, 1}, {1, 1}, {7, 1}, {13, 4}, {1000, 1}, {1000, 100}, {1000, 2000}, {100003, 64}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE("count " + std::to_string(c.count) + " least " + std::to_string(c.least));
-    std::vector<int> hits(c.count, 0);
-    std::mutex mutex;
-    std::vector<std::pair<int, int>> ranges;
-    InRanges(c.count, c.least, [&](int begin, int end) {
-      for (int i = begin; i < end; ++i)
-        ++hits[i];
-      const std::lock_guard<std::mutex> lock(mutex);
-      ranges.emplace_back(begin, end);
-    });
-    EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](int h) { return h == 1; }));
-    std::sort(ranges.begin(), ranges.end());
-    for (size_t r = 0; r < ranges.size(); ++r) {
-      EXPECT_EQ(ranges[r].first, r == 0 ? 0 : ranges[r - 1].second);
-      if (ranges.size() > 1) {
-        EXPECT_GE(ranges[r].second - ranges[r].first, c.least);
+  Workers standing(3), none(0);
+  for (Workers* workers : {static_cast<Workers*>(nullptr), &standing, &none}) {
+    const std::string on = !workers ? "started threads" : workers == &standing ? "3 workers" : "no workers";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(on + ": count " + std::to_string(c.count) + " least " + std::to_string(c.least));
+      std::vector<int> hits(c.count, 0);
+      std::mutex mutex;
+      std::vector<std::pair<int, int>> ranges;
+      InRanges(
+          c.count, c.least,
+          [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+              ++hits[i];
+            const std::lock_guard<std::mutex> lock(mutex);
+            ranges.emplace_back(begin, end);
+          },
+          workers);
+      EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](int h) { return h == 1; }));
+      std::sort(ranges.begin(), ranges.end());
+      for (size_t r = 0; r < ranges.size(); ++r) {
+        EXPECT_EQ(ranges[r].first, r == 0 ? 0 : ranges[r - 1].second);
+        if (ranges.size() > 1) {
+          EXPECT_GE(ranges[r].second - ranges[r].first, c.least);
+        }
+      }
+      if (c.count > 0) {
+        EXPECT_EQ(ranges.back().second, c.count);
       }
     }
-    if (c.count > 0) {
-      EXPECT_EQ(ranges.back().second, c.count);
-    }
+    SCOPED_TRACE(on);
+    // The last range runs on a thread of its own whenever there are two.
+    EXPECT_THROW(InRanges(
+                     1000, 1,
+                     [](int, int end) {
+                       if (end == 1000)
+                         throw std::bad_alloc();
+                     },
+                     workers),
+                 std::bad_alloc);
+    EXPECT_THROW(InRanges(
+                     1000, 1,
+                     [](int begin, int) {
+                       if (begin == 0)
+                         throw std::bad_alloc();
+                     },
+                     workers),
+                 std::bad_alloc);
   }
-  // The last range runs on a thread of its own whenever there are two.
-  EXPECT_THROW(InRanges(1000, 1,
-                        [](int, int end) {
-                          if (end == 1000)
-                            throw std::bad_alloc();
-                        }),
-               std::bad_alloc);
-  EXPECT_THROW(InRanges(1000, 1,
-                        [](int begin, int) {
-                          if (begin == 0)
-                            throw std::bad_alloc();
-                        }),
-               std::bad_alloc);
 }
 
 } // namespace

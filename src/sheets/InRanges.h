@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "Workers.h"
+
 // Calls `work(begin, end)` on ranges that together cover [0, count) once,
 // each at least `least` long, on as many threads as the machine has cores
 // (at most 8), the first range on the caller's. Each call must write only
@@ -16,11 +18,11 @@
 // number of threads. Work is best kept free of allocation: on some
 // machines fresh memory a thread touches first costs more than the work
 // it was split for. Should no thread start, the caller runs every range;
-// what a range throws is thrown to the caller.
-template <class Work> void InRanges(int count, int least, const Work& work)
+// what a range throws is thrown to the caller. Given `workers`, the ranges
+// run on their threads, none started for them.
+template <class Work> void InRanges(int count, int least, const Work& work, Workers* workers = nullptr)
 {
-  const int cores = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-  const int ranges = std::max(1, std::min(cores, count / std::max(1, least)));
+  const int ranges = std::max(1, std::min(Cores(), count / std::max(1, least)));
   if (ranges == 1) {
     if (count > 0)
       work(0, count);
@@ -37,20 +39,11 @@ template <class Work> void InRanges(int count, int least, const Work& work)
       thrown[r] = std::current_exception();
     }
   };
-  std::vector<std::thread> threads;
-  threads.reserve(ranges - 1);
-  int started = 1;
-  try {
-    for (; started < ranges; ++started)
-      threads.emplace_back(run, started);
-  } catch (...) {
-    // No more threads to be had: the ranges not started run here.
+  if (workers) {
+    workers->Run(ranges, run);
+  } else {
+    StartedRanges(ranges, run);
   }
-  run(0);
-  for (int r = started; r < ranges; ++r)
-    run(r);
-  for (std::thread& thread : threads)
-    thread.join();
   for (const std::exception_ptr& e : thrown)
     if (e)
       std::rethrow_exception(e);

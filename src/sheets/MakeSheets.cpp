@@ -7,6 +7,7 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "SheetTiles.h"
 #include "StripCuts.h"
 #include "StripTrim.h"
+#include "Workers.h"
 
 namespace {
 
@@ -125,7 +127,7 @@ PieceJoins JoinsOf(int i, int count, bool seam)
 // better than `to_beat` (when given) and than the shelves.
 void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<PieceCut>& cuts,
             const Eigen::Vector2d& fit, double overlap, const Layout* to_beat, int most_nested,
-            Layout& layout)
+            Workers* workers, Layout& layout)
 {
   layout = Layout();
   const int count = static_cast<int>(cuts.size());
@@ -181,14 +183,17 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   const auto pack = [&](bool all_numbered) {
     layout.sizes.resize(n, 2);
     std::vector<double> areas(n);
-    InRanges(n, kPiecesPerThread, [&](int begin, int end) {
-      for (int i = begin; i < end; ++i) {
-        const Eigen::MatrixX2d& cut = layout.pieces[i].cut;
-        assert(cut.minCoeff() > -1e-6);
-        layout.sizes.row(i) = cut.colwise().maxCoeff();
-        areas[i] = std::abs(PolygonArea(cut));
-      }
-    });
+    InRanges(
+        n, kPiecesPerThread,
+        [&](int begin, int end) {
+          for (int i = begin; i < end; ++i) {
+            const Eigen::MatrixX2d& cut = layout.pieces[i].cut;
+            assert(cut.minCoeff() > -1e-6);
+            layout.sizes.row(i) = cut.colwise().maxCoeff();
+            areas[i] = std::abs(PolygonArea(cut));
+          }
+        },
+        workers);
     layout.pages = boxed_pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
     // A way with a sliver is kept only should no way be without one.
     if (!all_numbered && to_beat && to_beat->numbered)
@@ -214,7 +219,7 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     for (int i = 0; i < n; ++i)
       outlines[i].swap(layout.pieces[i].cut);
     std::vector<NestPlacement> profiled;
-    const int shelved = PackProfiles(outlines, fit.x(), fit.y(), kSpacing, most, profiled);
+    const int shelved = PackProfiles(outlines, fit.x(), fit.y(), kSpacing, most, profiled, workers);
     if (shelved > 0) {
       layout.pages = shelved;
       layout.nested = true;
@@ -407,18 +412,20 @@ void SampledWay(const StripRims& rims, const StripGlue& glue, const StripSupport
 std::vector<Eigen::Vector2d> BestBoxes(const StripRims& rims, const StripGlue& glue,
                                        const StripSupport& support, const Eigen::Vector2d& fit,
                                        const std::vector<PieceCut>& longest,
-                                       const std::vector<Eigen::Vector2d>& boxes)
+                                       const std::vector<Eigen::Vector2d>& boxes, Workers* workers)
 {
   // Joins cost gluing: never more than twice the fewest pieces, with room
   // for the estimate to err.
   const double most_pieces = 2 * (1 - kSampledSlack) * static_cast<double>(longest.size());
   std::vector<double> pages(boxes.size()), pieces(boxes.size());
   double least = INFINITY;
-  InRanges(static_cast<int>(boxes.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
-           [&](int begin, int end) {
-             for (int k = begin; k < end; ++k)
-               SampledWay(rims, glue, support, fit, longest, boxes[k], most_pieces, pages[k], pieces[k]);
-           });
+  InRanges(
+      static_cast<int>(boxes.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
+      [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+          SampledWay(rims, glue, support, fit, longest, boxes[k], most_pieces, pages[k], pieces[k]);
+      },
+      workers);
   for (size_t k = 0; k < boxes.size(); ++k)
     if (pieces[k] <= most_pieces)
       least = std::min(least, pages[k]);
@@ -427,6 +434,16 @@ std::vector<Eigen::Vector2d> BestBoxes(const StripRims& rims, const StripGlue& g
     if (pieces[k] <= most_pieces && pages[k] <= least * (1 + kSampledSlack))
       best.push_back(boxes[k]);
   return best;
+}
+
+// Threads for the passes side by side over a strip long enough to have
+// them: started once, not for every pass.
+std::unique_ptr<Workers> LongStripWorkers(const std::vector<int>& outline)
+{
+  // A rung ends each step of the outline's four rim edges.
+  if (outline.size() / 4 + 1 < kRungsPerThread)
+    return nullptr;
+  return std::make_unique<Workers>(Cores() - 1);
 }
 
 // How hard the search tries: MakeSheets passes over ways whose boxes show
@@ -440,14 +457,14 @@ struct Effort {
 // The strip of `rims` with `glue` cut in every way tried and the best
 // layout of them for `options`, into `best`.
 void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& options, const Effort& effort,
-            Layout& best)
+            Workers* workers, Layout& best)
 {
   const Eigen::Vector2d fit = FitArea(options);
   const double overlap = std::max(kTileOverlap, options.glue);
   // Longest pieces first; then pieces short enough to stack in rows, which
   // waste less of their boxes when the strip curves.
   StripSupport support;
-  MakeStripSupport(rims, glue, support);
+  MakeStripSupport(rims, glue, support, workers);
   std::vector<PieceCut> cuts;
   std::vector<std::vector<PieceCut>> ways(1);
   CutStrip(rims, glue, support, fit.x(), fit.y(), ways[0]);
@@ -473,17 +490,19 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
       // A long strip is cut whole only to the boxes that stretches of it
       // show to be best: each pass over it costs as much as the others.
       if (effort.prune && fewest >= kSampledAbove)
-        boxes = BestBoxes(rims, glue, support, fit, ways[0], boxes);
+        boxes = BestBoxes(rims, glue, support, fit, ways[0], boxes, workers);
       // Each box's pass over the strip stands alone. Room for the most
       // pieces a way may have is made here, so that the passes need none.
       std::vector<std::vector<PieceCut>> cut(boxes.size());
       for (std::vector<PieceCut>& c : cut)
         c.reserve(2 * fewest + 1);
-      InRanges(static_cast<int>(boxes.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
-               [&](int begin, int end) {
-                 for (int k = begin; k < end; ++k)
-                   CutStrip(rims, glue, support, boxes[k].x(), boxes[k].y(), cut[k]);
-               });
+      InRanges(
+          static_cast<int>(boxes.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
+          [&](int begin, int end) {
+            for (int k = begin; k < end; ++k)
+              CutStrip(rims, glue, support, boxes[k].x(), boxes[k].y(), cut[k]);
+          },
+          workers);
       for (std::vector<PieceCut>& c : cut) {
         cuts = std::move(c);
         add_way();
@@ -514,17 +533,19 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   // nest onto fewer pages, the others follow while any could still win.
   // Pieces too long for a page are tiled: no boxes to estimate from.
   std::vector<Layout> estimates(ways.size());
-  InRanges(static_cast<int>(ways.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
-           [&](int begin, int end) {
-             for (int k = begin; k < end; ++k)
-               if (AllFit(ways[k], fit))
-                 estimates[k] = Estimate(ways[k], fit);
-           });
+  InRanges(
+      static_cast<int>(ways.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
+      [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+          if (AllFit(ways[k], fit))
+            estimates[k] = Estimate(ways[k], fit);
+      },
+      workers);
   std::vector<int> order(ways.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
                    [&](int i, int j) { return Better(estimates[i], estimates[j]); });
-  LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, effort.most_nested, best);
+  LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, effort.most_nested, workers, best);
   const int least = static_cast<int>(std::ceil(std::abs(StripArea(rims)) / (fit.x() * fit.y()) - 1e-12));
   const auto could_win = [&](size_t k) {
     const Layout& estimate = estimates[order[k]];
@@ -537,7 +558,7 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   };
   const auto try_way = [&](const std::vector<PieceCut>& way) {
     Layout trial;
-    LayOut(rims, glue, way, fit, overlap, effort.prune ? &best : nullptr, effort.most_nested, trial);
+    LayOut(rims, glue, way, fit, overlap, effort.prune ? &best : nullptr, effort.most_nested, workers, trial);
     if (Better(trial, best))
       best = std::move(trial);
   };
@@ -565,12 +586,13 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   sheets.page_height = options.paper_height;
   if (outline.empty())
     return;
+  const std::unique_ptr<Workers> workers = LongStripWorkers(outline);
   StripRims rims;
-  ReadPageRims(V, Vuv, outline, h, gap, rims);
+  ReadPageRims(V, Vuv, outline, h, gap, rims, workers.get());
   StripGlue glue;
   MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
   Layout best;
-  Search(rims, glue, options, Effort(), best);
+  Search(rims, glue, options, Effort(), workers.get(), best);
 
   sheets.tiled = best.tiled;
   sheets.pieces = static_cast<int>(best.pieces.size());
@@ -590,23 +612,26 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   for (int k = 0; k < best.pages; ++k)
     renumbered[pages_in_order[k]] = k;
   // Each piece moved to its place, many side by side, then onto its page.
-  InRanges(static_cast<int>(best.pieces.size()), kMovesPerThread, [&](int begin, int end) {
-    for (int i = begin; i < end; ++i) {
-      const Placement& place = best.placements[i];
-      Rigid motion;
-      if (best.nested) {
-        motion = best.nest[i].motion;
-      } else if (place.turned) {
-        motion.angle = kPi / 2;
-        motion.shift = Eigen::Vector2d(best.sizes(i, 1), 0);
-      }
-      const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
-      motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
-      MovePiece(motion, best.pieces[i]);
-      for (SheetText& text : best.pieces[i].texts)
-        UprightText(text);
-    }
-  });
+  InRanges(
+      static_cast<int>(best.pieces.size()), kMovesPerThread,
+      [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+          const Placement& place = best.placements[i];
+          Rigid motion;
+          if (best.nested) {
+            motion = best.nest[i].motion;
+          } else if (place.turned) {
+            motion.angle = kPi / 2;
+            motion.shift = Eigen::Vector2d(best.sizes(i, 1), 0);
+          }
+          const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
+          motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
+          MovePiece(motion, best.pieces[i]);
+          for (SheetText& text : best.pieces[i].texts)
+            UprightText(text);
+        }
+      },
+      workers.get());
   sheets.pages.resize(best.pages);
   for (size_t i = 0; i < best.pieces.size(); ++i)
     sheets.pages[renumbered[page_of[i]]].pieces.push_back(std::move(best.pieces[i]));
@@ -632,14 +657,15 @@ int SearchedPages(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
 {
   if (outline.empty())
     return 0;
+  const std::unique_ptr<Workers> workers = LongStripWorkers(outline);
   StripRims rims;
-  ReadPageRims(V, Vuv, outline, h, gap, rims);
+  ReadPageRims(V, Vuv, outline, h, gap, rims, workers.get());
   StripGlue glue;
   MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
   Effort effort;
   effort.prune = false;
   effort.most_nested = 4 * kMostNested;
   Layout best;
-  Search(rims, glue, options, effort, best);
+  Search(rims, glue, options, effort, workers.get(), best);
   return best.pages;
 }

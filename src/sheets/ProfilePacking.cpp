@@ -270,7 +270,7 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
 } // namespace
 
 int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
-                 int most_pages, std::vector<NestPlacement>& placements)
+                 int most_pages, std::vector<NestPlacement>& placements, Workers* workers)
 {
   assert(spacing > 0);
   const int n = static_cast<int>(outlines.size());
@@ -287,18 +287,21 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   const auto fits = [&](const Eigen::Vector2d& extent, double w, double h) {
     return extent.x() <= w + kSlack && extent.y() <= h + kSlack;
   };
-  InRanges(n, kPiecesPerThread, [&](int begin, int end) {
-    std::vector<Eigen::Vector2d> P;
-    for (int i = begin; i < end; ++i) {
-      uprights[i] = -LongAxisLean(outlines[i], 0);
-      Eigen::Vector2d low, high;
-      TurnPoints(outlines[i], uprights[i], P, low, high);
-      extents[i] = high - low;
-      keep[i] = fits(extents[i], width, height) && fits(extents[i], height, width);
-      if (keep[i])
-        MakeProfile(outlines[i], uprights[i], spacing, P, kept[i]);
-    }
-  });
+  InRanges(
+      n, kPiecesPerThread,
+      [&](int begin, int end) {
+        std::vector<Eigen::Vector2d> P;
+        for (int i = begin; i < end; ++i) {
+          uprights[i] = -LongAxisLean(outlines[i], 0);
+          Eigen::Vector2d low, high;
+          TurnPoints(outlines[i], uprights[i], P, low, high);
+          extents[i] = high - low;
+          keep[i] = fits(extents[i], width, height) && fits(extents[i], height, width);
+          if (keep[i])
+            MakeProfile(outlines[i], uprights[i], spacing, P, kept[i]);
+        }
+      },
+      workers);
   // Across the page and down it: down, shelves along the x of a page
   // turned a quarter, then the page turned back. Many pieces are packed
   // both ways side by side; few, one after the other, down stopping once
@@ -312,10 +315,13 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
       down = PackAlong(outlines, uprights, extents, keep, kept, height, width, spacing, most, turned);
   };
   if (n >= kPiecesPerThread) {
-    InRanges(2, 1, [&](int begin, int end) {
-      for (int k = begin; k < end; ++k)
-        pack(k == 0, most_pages);
-    });
+    InRanges(
+        2, 1,
+        [&](int begin, int end) {
+          for (int k = begin; k < end; ++k)
+            pack(k == 0, most_pages);
+        },
+        workers);
   } else {
     pack(true, most_pages);
     pack(false, across > 0 ? std::min(most_pages, across - 1) : most_pages);

@@ -9,6 +9,8 @@
 
 #include "SheetNesting.h"
 
+class Workers;
+
 // Packs the closed polygons `outlines` (mm, each with its lowest x and y at
 // 0, fitting `width` x `height` in some quarter turn) onto pages of `width`
 // x `height` so that no two come within `spacing` of each other, into
@@ -23,7 +25,8 @@
 // shelves across the page and down it, the fewer pages kept. Returns the
 // number of pages, or -1 when some outline fits no page or more than
 // `most_pages` would be needed. Linear in the outlines' points and bands.
+// On `workers`' threads when given.
 int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
-                 int most_pages, std::vector<NestPlacement>& placements);
+                 int most_pages, std::vector<NestPlacement>& placements, Workers* workers = nullptr);
 
 #endif

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 
+#include "InRanges.h"
 #include "Pi.h"
 
 Eigen::Matrix2d Turn(double angle)
@@ -39,6 +41,10 @@ double MainAxisAngle(const Eigen::MatrixX2d& P)
 
 namespace {
 
+// Rungs are read on threads only when threads stand by for them: each
+// costs a few nanoseconds, a thread started for them more.
+constexpr int kRungsPerRange = 4096;
+
 // The points `P` turned by `R` and shifted by `shift`, into `out`, which may
 // be `P` itself: each row is read before it is written, so no temporary is
 // needed. The sums are those of (P * R^T).rowwise() + shift^T, term by term.
@@ -60,7 +66,8 @@ void TurnRows(const Eigen::MatrixX2d& P, const Eigen::Matrix2d& R, const Eigen::
 
 } // namespace
 
-void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, StripRims& rims)
+void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, StripRims& rims,
+                   Workers* workers)
 {
   assert(outline.size() % 4 == 0);
   const int steps = static_cast<int>(outline.size() / 4);
@@ -70,24 +77,27 @@ void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, 
     rims.upper.resize(0, 2);
     return;
   }
-  rims.lower_rows.reserve(steps + 1);
-  rims.upper_rows.reserve(steps + 1);
-  rims.lower_rows.push_back(outline[0]);
-  rims.upper_rows.push_back(outline[2]);
-  for (int i = 0; i < steps; ++i) {
-    // Each step continues both rims from where the last one ended.
-    assert(outline[4 * i] == rims.lower_rows.back() && outline[4 * i + 2] == rims.upper_rows.back());
-    rims.lower_rows.push_back(outline[4 * i + 1]);
-    rims.upper_rows.push_back(outline[4 * i + 3]);
-  }
+  rims.lower_rows.resize(steps + 1);
+  rims.upper_rows.resize(steps + 1);
   rims.lower.resize(steps + 1, 2);
   rims.upper.resize(steps + 1, 2);
   rims.rungs.resize(steps + 1);
-  for (int j = 0; j <= steps; ++j) {
-    rims.rungs[j] = j;
-    rims.lower.row(j) << 10 * Vuv(rims.lower_rows[j], 0), -10 * Vuv(rims.lower_rows[j], 1);
-    rims.upper.row(j) << 10 * Vuv(rims.upper_rows[j], 0), -10 * Vuv(rims.upper_rows[j], 1);
-  }
+  InRanges(
+      steps + 1, workers ? kRungsPerRange : INT_MAX,
+      [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+          // Rung j ends step j - 1, which continues both rims from where
+          // the step before it ended.
+          assert(j < 2 || (outline[4 * (j - 1)] == outline[4 * (j - 2) + 1] &&
+                           outline[4 * (j - 1) + 2] == outline[4 * (j - 2) + 3]));
+          const int lower = rims.lower_rows[j] = j == 0 ? outline[0] : outline[4 * (j - 1) + 1];
+          const int upper = rims.upper_rows[j] = j == 0 ? outline[2] : outline[4 * (j - 1) + 3];
+          rims.rungs[j] = j;
+          rims.lower.row(j) << 10 * Vuv(lower, 0), -10 * Vuv(lower, 1);
+          rims.upper.row(j) << 10 * Vuv(upper, 0), -10 * Vuv(upper, 1);
+        }
+      },
+      workers);
 }
 
 Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q)

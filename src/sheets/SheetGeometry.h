@@ -9,6 +9,8 @@
 
 #include "Sheets.h"
 
+class Workers;
+
 // The strip's two rims in millimetres, in the page's orientation (the plane's
 // v axis turned down, so that printed pieces show the side the old one-page
 // cutout showed). Point j of `lower` and of `upper` are the ends of rung j;
@@ -27,8 +29,10 @@ struct StripRims {
 };
 
 // Reads the rims of `outline` (rim edges in the builder's order) from `Vuv`
-// (cm) into `rims`, replaced whole; no rungs when `outline` is empty.
-void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, StripRims& rims);
+// (cm) into `rims`, replaced whole; no rungs when `outline` is empty. On
+// `workers`' threads when given.
+void ReadStripRims(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, StripRims& rims,
+                   Workers* workers = nullptr);
 
 // The segment from `p` to `q` as a polyline of two points.
 Eigen::MatrixX2d Segment(const Eigen::Vector2d& p, const Eigen::Vector2d& q);

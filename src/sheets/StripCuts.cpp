@@ -390,7 +390,7 @@ void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& g
   }
 }
 
-void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support)
+void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support, Workers* workers)
 {
   for (int k = 0; k < 2 * kSupportTurns; ++k)
     support.directions.col(k) =
@@ -403,19 +403,22 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
   // block's gathered while its fine ones are at hand: coarse blocks side
   // by side, since none reads another.
   const int coarse_blocks = (fine + per - 1) / per;
-  InRanges(coarse_blocks, 64, [&](int begin, int end) {
-    for (int i = begin * per; i < std::min(fine, end * per); ++i) {
-      const int from = i * kSupportFine, to = from + kSupportFine - 1;
-      RungsSupport(rims, glue, support, &from, &to, 1, support.fine.col(i));
-      const int c = i / per;
-      if (c < support.coarse.cols()) {
-        if (i % per == 0)
-          support.coarse.col(c) = support.fine.col(i);
-        else
-          support.coarse.col(c) = support.coarse.col(c).cwiseMax(support.fine.col(i));
-      }
-    }
-  });
+  InRanges(
+      coarse_blocks, 64,
+      [&](int begin, int end) {
+        for (int i = begin * per; i < std::min(fine, end * per); ++i) {
+          const int from = i * kSupportFine, to = from + kSupportFine - 1;
+          RungsSupport(rims, glue, support, &from, &to, 1, support.fine.col(i));
+          const int c = i / per;
+          if (c < support.coarse.cols()) {
+            if (i % per == 0)
+              support.coarse.col(c) = support.fine.col(i);
+            else
+              support.coarse.col(c) = support.coarse.col(c).cwiseMax(support.fine.col(i));
+          }
+        }
+      },
+      workers);
   // The middle's chord over each kHeadingRungs rungs, its angle counted on
   // from the last: the strip turns far less than half a turn in so few.
   const int blocks = std::max(1, (n - 1 + kHeadingRungs - 1) / kHeadingRungs);

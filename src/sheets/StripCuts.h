@@ -8,6 +8,8 @@
 
 #include "SheetGeometry.h"
 
+class Workers;
+
 // What glue adds around the rims, in mm on the page: for each upper rim point
 // the outward unit normal (zero where it is undefined), whether the next
 // turn lies on it there (so a flap goes there) and how wide a flap may be
@@ -66,8 +68,9 @@ double PieceTurning(const StripSupport& support, int a, int b);
 
 // Reaches of the points of `rims` with `glue` (both rims and the outer edge
 // of each flap, full width; tabs aside) over each whole block of rungs, into
-// `support`. Linear.
-void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support);
+// `support`. Linear. On `workers`' threads when given.
+void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support,
+                      Workers* workers = nullptr);
 
 // The width and the length of strip that a piece's number needs at its least
 // size, with room round it (mm): an end piece narrower than this all along

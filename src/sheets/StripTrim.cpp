@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <cassert>
+#include <atomic>
+#include <climits>
 #include <cmath>
 
+#include "InRanges.h"
+
 namespace {
+
+// Rungs are read, checked and copied on threads only when threads stand by
+// for them: each costs a few nanoseconds, a thread started for them more.
+constexpr int kRungsPerRange = 4096;
 
 double Cross(const Eigen::Vector2d& a, const Eigen::Vector2d& b)
 {
@@ -49,18 +57,29 @@ bool Mirrored(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::V
 // against the strip's others, `rims` is laid flat again from the side
 // lengths in `V`, every face turned as they are: quad j holds the faces
 // (lower j, lower j+1, upper j) and (upper j, lower j+1, upper j+1).
-void RelayMirroredFaces(const Eigen::MatrixXd& V, StripRims& rims)
+void RelayMirroredFaces(const Eigen::MatrixXd& V, StripRims& rims, Workers* workers)
 {
   const int n = static_cast<int>(rims.lower.rows());
   const double sign = StripArea(rims) >= 0 ? 1 : -1;
-  int first = -1;
-  for (int j = 0; j + 1 < n && first < 0; ++j) {
-    const Eigen::Vector2d l0 = rims.lower.row(j), l1 = rims.lower.row(j + 1), u0 = rims.upper.row(j),
-                          u1 = rims.upper.row(j + 1);
-    if (Mirrored(l0, l1, u0, sign) || Mirrored(u0, l1, u1, sign))
-      first = j;
-  }
-  if (first < 0)
+  // The first of each range's first mirrored quad.
+  std::atomic<int> found(n);
+  InRanges(
+      n - 1, workers ? kRungsPerRange : INT_MAX,
+      [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+          const Eigen::Vector2d l0 = rims.lower.row(j), l1 = rims.lower.row(j + 1), u0 = rims.upper.row(j),
+                                u1 = rims.upper.row(j + 1);
+          if (Mirrored(l0, l1, u0, sign) || Mirrored(u0, l1, u1, sign)) {
+            int seen = found.load();
+            while (j < seen && !found.compare_exchange_weak(seen, j)) {
+            }
+            return;
+          }
+        }
+      },
+      workers);
+  const int first = found.load();
+  if (first == n)
     return;
   for (int j = first; j + 1 < n; ++j) {
     const int l0 = rims.lower_rows[j], l1 = rims.lower_rows[j + 1], u0 = rims.upper_rows[j],
@@ -116,16 +135,22 @@ void CloseSeamStart(double top, StripRims& rims)
 }
 
 // Rungs `first` to `last` of `from` appended to `to` from rung `k` on.
-void PushRungs(const StripRims& from, int first, int last, StripRims& to, int& k)
+void PushRungs(const StripRims& from, int first, int last, StripRims& to, int& k, Workers* workers)
 {
   const int count = last - first + 1;
-  to.lower.middleRows(k, count) = from.lower.middleRows(first, count);
-  to.upper.middleRows(k, count) = from.upper.middleRows(first, count);
-  to.lower_height.segment(k, count) = from.lower_height.segment(first, count);
-  to.upper_height.segment(k, count) = from.upper_height.segment(first, count);
-  std::copy(from.lower_rows.begin() + first, from.lower_rows.begin() + last + 1, to.lower_rows.begin() + k);
-  std::copy(from.upper_rows.begin() + first, from.upper_rows.begin() + last + 1, to.upper_rows.begin() + k);
-  std::copy(from.rungs.begin() + first, from.rungs.begin() + last + 1, to.rungs.begin() + k);
+  InRanges(
+      count, workers ? kRungsPerRange : INT_MAX,
+      [&](int begin, int end) {
+        const int a = first + begin, b = k + begin, m = end - begin;
+        to.lower.middleRows(b, m) = from.lower.middleRows(a, m);
+        to.upper.middleRows(b, m) = from.upper.middleRows(a, m);
+        to.lower_height.segment(b, m) = from.lower_height.segment(a, m);
+        to.upper_height.segment(b, m) = from.upper_height.segment(a, m);
+        std::copy(from.lower_rows.begin() + a, from.lower_rows.begin() + a + m, to.lower_rows.begin() + b);
+        std::copy(from.upper_rows.begin() + a, from.upper_rows.begin() + a + m, to.upper_rows.begin() + b);
+        std::copy(from.rungs.begin() + a, from.rungs.begin() + a + m, to.rungs.begin() + b);
+      },
+      workers);
   k += count;
 }
 
@@ -155,10 +180,10 @@ void Resize(int n, StripRims& rims)
 } // namespace
 
 void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
-                  double h, double gap, StripRims& rims)
+                  double h, double gap, StripRims& rims, Workers* workers)
 {
   StripRims raw;
-  ReadStripRims(Vuv, outline, raw);
+  ReadStripRims(Vuv, outline, raw, workers);
   const int n = static_cast<int>(raw.lower.rows());
   rims = StripRims();
   Resize(0, rims);
@@ -166,12 +191,17 @@ void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
     return;
   raw.lower_height.resize(n);
   raw.upper_height.resize(n);
-  for (int j = 0; j < n; ++j) {
-    raw.lower_height(j) = V(raw.lower_rows[j], 1);
-    raw.upper_height(j) = V(raw.upper_rows[j], 1);
-  }
+  InRanges(
+      n, workers ? kRungsPerRange : INT_MAX,
+      [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+          raw.lower_height(j) = V(raw.lower_rows[j], 1);
+          raw.upper_height(j) = V(raw.upper_rows[j], 1);
+        }
+      },
+      workers);
   if (n >= 2)
-    RelayMirroredFaces(V, raw);
+    RelayMirroredFaces(V, raw, workers);
   const double top = h - gap;
   if (RightAngleStrip(raw, top, h))
     CloseSeamStart(top, raw);
@@ -204,7 +234,7 @@ void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
         raw.upper.row(start - 1) + t * (raw.upper.row(start) - raw.upper.row(start - 1));
     PushPoint(p, 0, raw.rungs[start - 1], rims, k);
   }
-  PushRungs(raw, start, end, rims, k);
+  PushRungs(raw, start, end, rims, k, workers);
   if (cut_end) {
     const double t = (top - raw.lower_height(end)) / (raw.lower_height(end + 1) - raw.lower_height(end));
     const Eigen::Vector2d p = raw.lower.row(end) + t * (raw.lower.row(end + 1) - raw.lower.row(end));

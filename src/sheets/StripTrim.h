@@ -27,8 +27,9 @@
 // second rung on (a right-angle cut) is the cone's development in one turn:
 // its first rung is made a straight line from rim to rim like all others,
 // and its two ends are one seam. No rungs when `outline` is empty.
+// On `workers`' threads when given.
 void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
-                  double h, double gap, StripRims& rims);
+                  double h, double gap, StripRims& rims, Workers* workers = nullptr);
 
 // The flat strip the pages cut their pieces from, vertex by vertex: `Vuv`
 // (cm) of the strip of `V`, `outline`, `h` and `gap`, with every rim vertex
