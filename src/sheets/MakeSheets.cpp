@@ -139,31 +139,52 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   };
   std::vector<Waiting> waiting;
   waiting.reserve(cuts.size());
+  // Without glue, a whole piece's outlines are the strip's own polygon, of a
+  // size known at once: room for them is made here and they are drawn on
+  // the threads, which then allocate nothing (memory fresh to a thread
+  // costs it more than the drawing). With glue the flaps decide the size.
+  const bool drawn_apart = glue.width <= 0;
+  const auto draw = [&](const PieceCut& cut, const Rigid& frame, SheetPiece& piece) {
+    PieceOutline(rims, glue, cut.a, cut.b, JoinsOf(piece.number - 1, count, rims.seam).tab, piece);
+    StripPolygon(rims, cut.a, cut.b, piece.print[0]);
+    MovePiece(frame, piece);
+  };
   for (int i = 0; i < count; ++i) {
     const PieceCut& cut = cuts[i];
     layout.spans.push_back(Eigen::Vector2i(rims.rungs[cut.a], rims.rungs[cut.b]));
-    const PieceJoins joins = JoinsOf(i, count, rims.seam);
     const bool whole = RectangleFits(cut.fit.size, fit.x(), fit.y());
     SheetPiece piece;
     piece.number = i + 1;
-    PieceOutline(rims, glue, cut.a, cut.b, joins.tab, piece);
-    if (!whole)
-      layout.numbered &= MarkPiece(rims, cut.a, cut.b, i + 1, joins, piece);
     piece.print.resize(1);
-    StripPolygon(rims, cut.a, cut.b, piece.print[0]);
     Rigid frame = cut.fit.turn;
     frame.shift -= cut.fit.low;
-    MovePiece(frame, piece);
     if (whole) {
       waiting.push_back(Waiting{i, static_cast<int>(layout.pieces.size()), frame});
+      if (drawn_apart) {
+        const Eigen::Index points = 2 * (cut.b - cut.a + 1);
+        piece.cut.resize(points, 2);
+        piece.print[0].resize(points, 2);
+      } else {
+        draw(cut, frame, piece);
+      }
       layout.pieces.push_back(std::move(piece));
       continue;
     }
+    layout.numbered &= MarkPiece(rims, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
+    draw(cut, frame, piece);
     layout.tiled = true;
     std::vector<SheetPiece> tiles;
     TilePiece(piece, cut.fit.size, fit.x(), fit.y(), overlap, tiles);
     layout.pieces.insert(layout.pieces.end(), tiles.begin(), tiles.end());
   }
+  if (drawn_apart)
+    InRanges(
+        static_cast<int>(waiting.size()), kPiecesPerThread,
+        [&](int begin, int end) {
+          for (int k = begin; k < end; ++k)
+            draw(cuts[waiting[k].cut], waiting[k].frame, layout.pieces[waiting[k].piece]);
+        },
+        workers);
   // Each waiting piece's texts and marks, in a piece of their own moved as
   // its outline was.
   std::vector<SheetPiece> marks(waiting.size());
