@@ -49,6 +49,7 @@ constexpr int kMostTilesAcross = 4;
 constexpr int kMoreEvenPieces = 6;
 // A pass over fewer rungs than this costs less than starting a thread.
 constexpr int kRungsPerThread = 5000;
+constexpr int kRungsForWorkers = 30000;
 // Pieces are made on the caller's thread: each allocates its outlines and
 // texts, and on a thread of its own that memory, fresh to the thread,
 // costs more than making them. Moved onto the page, they allocate nothing.
@@ -458,11 +459,12 @@ std::vector<Eigen::Vector2d> BestBoxes(const StripRims& rims, const StripGlue& g
 }
 
 // Threads for the passes side by side over a strip long enough to have
-// them: started once, not for every pass.
+// them: started once, not for every pass. A shorter strip's few passes
+// worth threads start their own: the threads standing by would cost more.
 std::unique_ptr<Workers> LongStripWorkers(const std::vector<int>& outline)
 {
   // A rung ends each step of the outline's four rim edges.
-  if (outline.size() / 4 + 1 < kRungsPerThread)
+  if (outline.size() / 4 + 1 < kRungsForWorkers)
     return nullptr;
   return std::make_unique<Workers>(Cores() - 1);
 }
