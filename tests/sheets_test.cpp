@@ -834,6 +834,47 @@ TEST(MakeSheets, NarrowCurvedStripsStackHalfLengthPieces)
   EXPECT_LE(sheets.pieces, 2 * FewestPieces(s, options));
 }
 
+// Sheets that held a long strip's pages, made on threads standing by, take
+// those of the next strip laid out into them, the same to the bit as made
+// afresh: what they held is let go and none of it stays.
+TEST(MakeSheets, ReplacesTheLongStripsPagesItHeld)
+{
+  // Tall cones 24 and 30 cm round at the bottom, a sixth less at the top,
+  // cut at 5 degrees: 40,000 steps, about 480 pieces.
+  const auto make = [](double c1, Strip& s) {
+    const double r1 = c1 / (2 * kPi), r2 = r1 * 5 / 6, angle = 5 * kPi / 180;
+    s.gap = 0.1;
+    s.h = (40000 - 200) * 2 * kPi / 100 * std::tan(angle) * (r2 - r1) / std::log(r2 / r1);
+    ASSERT_FALSE(CreateCylinderWithCut(r1, r2, s.h, s.V, s.F, s.P, 100, angle, false, s.outline, s.gap));
+    UnwarpCylinder(s.V, s.F, s.Vuv);
+  };
+  Strip first, second;
+  make(24, first);
+  make(30, second);
+  const SheetOptions options;
+  Sheets held, fresh;
+  MakeSheets(first.V, first.Vuv, first.outline, first.h, first.gap, options, held);
+  ASSERT_GT(held.pieces, 200);
+  MakeSheets(second.V, second.Vuv, second.outline, second.h, second.gap, options, held);
+  MakeSheets(second.V, second.Vuv, second.outline, second.h, second.gap, options, fresh);
+  ASSERT_EQ(held.pages.size(), fresh.pages.size());
+  EXPECT_EQ(held.pieces, fresh.pieces);
+  EXPECT_EQ(held.spans, fresh.spans);
+  for (size_t p = 0; p < fresh.pages.size(); ++p) {
+    ASSERT_EQ(held.pages[p].pieces.size(), fresh.pages[p].pieces.size()) << "page " << p + 1;
+    for (size_t i = 0; i < fresh.pages[p].pieces.size(); ++i) {
+      const SheetPiece &a = held.pages[p].pieces[i], &b = fresh.pages[p].pieces[i];
+      EXPECT_EQ(a.number, b.number);
+      EXPECT_EQ(a.cut, b.cut) << "piece " << b.number;
+      ASSERT_EQ(a.texts.size(), b.texts.size()) << "piece " << b.number;
+      for (size_t t = 0; t < b.texts.size(); ++t) {
+        EXPECT_EQ(a.texts[t].text, b.texts[t].text);
+        EXPECT_EQ(a.texts[t].at, b.texts[t].at);
+      }
+    }
+  }
+}
+
 // Turning a text upright keeps its middle where it was and its angle in
 // (-90, 90].
 TEST(UprightText, TurnsAboutItsMiddle)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <utility>
 
 #include "InRanges.h"
@@ -50,6 +51,7 @@ constexpr int kMoreEvenPieces = 6;
 // A pass over fewer rungs than this costs less than starting a thread.
 constexpr int kRungsPerThread = 5000;
 constexpr int kRungsForWorkers = 30000;
+constexpr int kManyPiecesToFree = 200;
 // Pieces are made on the caller's thread: each allocates its outlines and
 // texts, and on a thread of its own that memory, fresh to the thread,
 // costs more than making them. Moved onto the page, they allocate nothing.
@@ -469,6 +471,32 @@ std::unique_ptr<Workers> LongStripWorkers(const std::vector<int>& outline)
   return std::make_unique<Workers>(Cores() - 1);
 }
 
+// Many pieces' outlines, texts and marks take as long to free as a pass
+// over their strip: the last pages a caller's Sheets held are let go on a
+// thread of their own while the new ones are made, and waited for at the
+// end (or should making them throw), so that nothing outlives the call.
+struct LetGo {
+  explicit LetGo(Sheets& sheets)
+  {
+    if (sheets.pieces >= kManyPiecesToFree) {
+      try {
+        freeing = std::thread([old = std::move(sheets)]() mutable { old = Sheets(); });
+      } catch (...) {
+        // No thread to be had: they are freed here.
+      }
+    }
+    sheets = Sheets();
+  }
+  ~LetGo()
+  {
+    if (freeing.joinable())
+      freeing.join();
+  }
+  LetGo(const LetGo&) = delete;
+  LetGo& operator=(const LetGo&) = delete;
+  std::thread freeing;
+};
+
 // How hard the search tries: MakeSheets passes over ways whose boxes show
 // they cannot win and nests few pieces only; the yardstick lays out and
 // nests every way in full.
@@ -604,7 +632,7 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
                 double h, double gap, const SheetOptions& options, Sheets& sheets)
 {
   assert(!SheetOptionsProblem(options));
-  sheets = Sheets();
+  const LetGo last_pages(sheets);
   sheets.page_width = options.paper_width;
   sheets.page_height = options.paper_height;
   if (outline.empty())
