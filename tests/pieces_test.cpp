@@ -506,6 +506,34 @@ TEST(ReadPageRims, RightAngleIsTheLateralSurface)
   }
 }
 
+// A pass told to stop cuts no more pieces; one whose stop is never set cuts
+// what a pass without one does.
+TEST(CutStrip, StopsWhenToldTo)
+{
+  const TableCone& c = TableCones().front();
+  Made m;
+  Make(c, m);
+  StripRims rims;
+  ReadPageRims(m.V, m.Vuv, m.outline, m.h, m.gap, rims);
+  StripGlue glue;
+  MakeStripGlue(rims, m.h - m.gap - 1e-9 * m.h, c.glue, glue);
+  StripSupport support;
+  MakeStripSupport(rims, glue, support);
+  const double width = (c.paper_width - 20) / 2, height = (c.paper_height - 40) / 2;
+  std::vector<PieceCut> alone, going, stopped;
+  CutStrip(rims, glue, support, width, height, alone);
+  const std::atomic<bool> go(false), stop(true);
+  CutStrip(rims, glue, support, width, height, going, &go);
+  CutStrip(rims, glue, support, width, height, stopped, &stop);
+  ASSERT_FALSE(alone.empty());
+  ASSERT_EQ(going.size(), alone.size());
+  for (size_t i = 0; i < alone.size(); ++i) {
+    EXPECT_EQ(going[i].a, alone[i].a);
+    EXPECT_EQ(going[i].b, alone[i].b);
+  }
+  EXPECT_TRUE(stopped.empty());
+}
+
 // Join marks sit nearer the lower rim than the upper, the same on both
 // pieces of a join, so that a join fits one way only; each runs along the
 // strip into its piece.

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <atomic>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -518,7 +519,41 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   MakeStripSupport(rims, glue, support, workers);
   std::vector<PieceCut> cuts;
   std::vector<std::vector<PieceCut>> ways(1);
-  CutStrip(rims, glue, support, fit.x(), fit.y(), ways[0]);
+  // Of `boxes`, those a long strip is cut whole to: the ones that stretches
+  // of the first way show to be best, each pass over it costing as much as
+  // the others; on `threads` when given.
+  const auto best_of = [&](const std::vector<Eigen::Vector2d>& boxes, Workers* threads) {
+    return effort.prune && static_cast<int>(ways[0].size()) >= kSampledAbove
+               ? BestBoxes(rims, glue, support, fit, ways[0], boxes, threads)
+               : boxes;
+  };
+  // With threads standing by, the passes to rows of about the strip's
+  // width, which need nothing of the first, start beside it; once its
+  // stretches show which rows are best, the passes to the others stop.
+  const std::vector<Eigen::Vector2d> rows = RowBoxes(rims, glue, fit, false);
+  std::vector<std::vector<PieceCut>> row_cuts(workers ? rows.size() : 0);
+  std::vector<Eigen::Vector2d> kept_rows;
+  const std::unique_ptr<std::atomic<bool>[]> dropped(new std::atomic<bool>[rows.size()]());
+  InRanges(
+      1 + static_cast<int>(row_cuts.size()), 1,
+      [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+          if (k > 0) {
+            CutStrip(rims, glue, support, rows[k - 1].x(), rows[k - 1].y(), row_cuts[k - 1], &dropped[k - 1]);
+            continue;
+          }
+          CutStrip(rims, glue, support, fit.x(), fit.y(), ways[0]);
+          if (row_cuts.empty())
+            continue;
+          // The threads are taken: the stretches start their own.
+          if (AllFit(ways[0], fit))
+            kept_rows = best_of(rows, nullptr);
+          for (size_t r = 0; r < rows.size(); ++r)
+            if (std::find(kept_rows.begin(), kept_rows.end(), rows[r]) == kept_rows.end())
+              dropped[r] = true;
+        }
+      },
+      workers);
   const bool all_fit = AllFit(ways[0], fit);
   const int fewest = static_cast<int>(ways[0].size());
   const auto add_way = [&]() {
@@ -537,23 +572,30 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
       // itself: then halves, thirds and quarters of the fit area.
       if (parts && ways.size() > before)
         break;
-      std::vector<Eigen::Vector2d> boxes = RowBoxes(rims, glue, fit, parts);
-      // A long strip is cut whole only to the boxes that stretches of it
-      // show to be best: each pass over it costs as much as the others.
-      if (effort.prune && fewest >= kSampledAbove)
-        boxes = BestBoxes(rims, glue, support, fit, ways[0], boxes, workers);
-      // Each box's pass over the strip stands alone. Room for the most
-      // pieces a way may have is made here, so that the passes need none.
+      const std::vector<Eigen::Vector2d> boxes = parts ? best_of(RowBoxes(rims, glue, fit, parts), workers)
+                                                 : row_cuts.empty() ? best_of(rows, workers)
+                                                                    : kept_rows;
       std::vector<std::vector<PieceCut>> cut(boxes.size());
-      for (std::vector<PieceCut>& c : cut)
-        c.reserve(2 * fewest + 1);
-      InRanges(
-          static_cast<int>(boxes.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
-          [&](int begin, int end) {
-            for (int k = begin; k < end; ++k)
-              CutStrip(rims, glue, support, boxes[k].x(), boxes[k].y(), cut[k]);
-          },
-          workers);
+      if (!parts && !row_cuts.empty()) {
+        // The boxes kept come in the order of the rows.
+        for (size_t k = 0, r = 0; k < boxes.size(); ++k, ++r) {
+          while (rows[r] != boxes[k])
+            ++r;
+          cut[k] = std::move(row_cuts[r]);
+        }
+      } else {
+        // Each box's pass over the strip stands alone. Room for the most
+        // pieces a way may have is made here, so that the passes need none.
+        for (std::vector<PieceCut>& c : cut)
+          c.reserve(2 * fewest + 1);
+        InRanges(
+            static_cast<int>(boxes.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
+            [&](int begin, int end) {
+              for (int k = begin; k < end; ++k)
+                CutStrip(rims, glue, support, boxes[k].x(), boxes[k].y(), cut[k]);
+            },
+            workers);
+      }
       for (std::vector<PieceCut>& c : cut) {
         cuts = std::move(c);
         add_way();

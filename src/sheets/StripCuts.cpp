@@ -612,14 +612,18 @@ bool StillFits(const StripRims& rims, const StripGlue& glue, const StripSupport&
 } // namespace
 
 void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
-              double box_height, std::vector<PieceCut>& cuts)
+              double box_height, std::vector<PieceCut>& cuts, const std::atomic<bool>* stop)
 {
-  CutStretch(rims, glue, support, box_width, box_height, 0, static_cast<int>(rims.lower.rows()) - 1, cuts);
+  CutStretch(rims, glue, support, box_width, box_height, 0, static_cast<int>(rims.lower.rows()) - 1, cuts,
+             stop);
+  if (stop && stop->load(std::memory_order_relaxed))
+    return;
   ShareTheEnd(rims, glue, support, box_width, box_height, cuts);
 }
 
 void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
-                double box_height, int first, int last, std::vector<PieceCut>& cuts)
+                double box_height, int first, int last, std::vector<PieceCut>& cuts,
+                const std::atomic<bool>* stop)
 {
   cuts.clear();
   const int strip_last = static_cast<int>(rims.lower.rows()) - 1;
@@ -629,6 +633,8 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
   Growing piece;
   Eigen::Vector2d extra[5], start_tabs[2 * kSupportFine];
   while (a < last) {
+    if (stop && stop->load(std::memory_order_relaxed))
+      return;
     StartPiece(rims, glue, support, a, piece);
     int b = a; // the piece so far: rungs [a, b], fitting once b > a
     // Its rungs up to the first whole fine block are asked about at once,

@@ -4,6 +4,7 @@
 #define PELVANOR_STRIP_CUTS_H
 
 #include <Eigen/Core>
+#include <atomic>
 #include <vector>
 
 #include "SheetGeometry.h"
@@ -84,15 +85,18 @@ constexpr double kEndRoom = 8;
 // Each piece grows by coarse blocks, then fine ones, then rungs: linear in
 // the rungs, `support` shared by every box tried. What is left for the last
 // piece is shared with the piece before it, as evenly as the box allows,
-// when it is much shorter: no sliver at the strip's end.
+// when it is much shorter: no sliver at the strip's end. Once `stop` (when
+// given) is set, no more pieces are cut: the cuts are left unfinished, for
+// a caller that no longer wants them.
 void CutStrip(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
-              double box_height, std::vector<PieceCut>& cuts);
+              double box_height, std::vector<PieceCut>& cuts, const std::atomic<bool>* stop = nullptr);
 
 // As CutStrip, over rungs [`first`, `last`] alone as if they were all the
 // strip but for the tabs, and the end left as it falls: what a stretch of a
 // long strip would be cut to, for an estimate of the whole.
 void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport& support, double box_width,
-                double box_height, int first, int last, std::vector<PieceCut>& cuts);
+                double box_height, int first, int last, std::vector<PieceCut>& cuts,
+                const std::atomic<bool>* stop = nullptr);
 
 // As above, with the support made for this call alone.
 void CutStrip(const StripRims& rims, const StripGlue& glue, double box_width, double box_height,
