@@ -2,6 +2,34 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
+
+namespace {
+
+// A layout's passes side by side follow each other within tens of
+// microseconds: a thread looks for the next that long before it sleeps,
+// and the caller for the last call's end, since waking a sleeping thread
+// costs about as much again. Calls are claimed without a lock: eight
+// threads taking turns at one would wait on each other.
+constexpr std::chrono::microseconds kLookFor(50);
+
+// Looks, without sleeping, until `done` says so or kLookFor has passed.
+template <class Done> void LookFor(const Done& done)
+{
+  const auto until = std::chrono::steady_clock::now() + kLookFor;
+  while (!done() && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
+std::uint32_t RoundOf(std::uint64_t ticket)
+{
+  return static_cast<std::uint32_t>(ticket >> 32);
+}
+
+} // namespace
 
 int Cores()
 {
@@ -26,54 +54,77 @@ Workers::~Workers()
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
+    stopping_.store(true);
   }
   wake_.notify_all();
   for (std::thread& thread : threads_)
     thread.join();
 }
 
-void Workers::Take(std::unique_lock<std::mutex>& lock)
+void Workers::Work(std::uint32_t round)
 {
-  while (next_ < count_) {
-    const int r = next_++;
-    ++running_;
-    const std::function<void(int)>& run = *run_;
-    lock.unlock();
-    run(r);
-    lock.lock();
-    --running_;
+  std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+  for (;;) {
+    if (RoundOf(ticket) != round)
+      return;
+    const int r = static_cast<int>(ticket & 0xffffffffu);
+    if (r >= count_.load(std::memory_order_relaxed))
+      return;
+    if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel))
+      continue;
+    (*run_)(r);
+    if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_.load(std::memory_order_relaxed)) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_all();
+    }
+    ticket = ticket_.load(std::memory_order_acquire);
   }
 }
 
 void Workers::Serve()
 {
-  unsigned long seen = 0;
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::uint32_t seen = 0;
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || round_ != seen; });
-    if (stop_)
+    const auto posted = [&] {
+      return RoundOf(ticket_.load(std::memory_order_acquire)) != seen || stopping_.load();
+    };
+    LookFor(posted);
+    if (!posted()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++sleeping_;
+      wake_.wait(lock, [&] { return stop_ || RoundOf(ticket_.load()) != seen; });
+      --sleeping_;
+    }
+    if (stopping_.load())
       return;
-    seen = round_;
-    Take(lock);
-    if (running_ == 0)
-      done_.notify_all();
+    seen = RoundOf(ticket_.load(std::memory_order_acquire));
+    Work(seen);
   }
 }
 
 void Workers::Run(int count, const std::function<void(int)>& run)
 {
-  std::unique_lock<std::mutex> lock(mutex_);
   assert(run_ == nullptr && "one caller at a time");
+  if (count <= 0)
+    return;
   run_ = &run;
-  count_ = count;
-  next_ = 0;
+  count_.store(count, std::memory_order_relaxed);
+  finished_.store(0, std::memory_order_relaxed);
   ++round_;
-  if (!threads_.empty() && count > 1)
-    wake_.notify_all();
-  Take(lock);
-  done_.wait(lock, [&] { return running_ == 0; });
+  ticket_.store(static_cast<std::uint64_t>(round_) << 32, std::memory_order_release);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (sleeping_ > 0 && count > 1)
+      wake_.notify_all();
+  }
+  Work(round_);
+  const auto finished = [&] { return finished_.load(std::memory_order_acquire) == count; };
+  LookFor(finished);
+  if (!finished()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, finished);
+  }
   run_ = nullptr;
-  count_ = next_ = 0;
 }
 
 void StartedRanges(int count, const std::function<void(int)>& run)

@@ -5,7 +5,9 @@
 #ifndef PELVANOR_WORKERS_H
 #define PELVANOR_WORKERS_H
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -26,23 +28,29 @@ public:
 
   // Calls `run(r)` once for each r in [0, count), on the threads and on the
   // caller's, and returns once every call has returned. `run` must not
-  // throw. One caller at a time.
+  // throw, nor call Run. One caller at a time.
   void Run(int count, const std::function<void(int)>& run);
 
 private:
   void Serve();
-  // Claims and runs this round's calls while any is left; `lock` is held
-  // between calls.
-  void Take(std::unique_lock<std::mutex>& lock);
+  // Claims and makes this round's calls while any is left.
+  void Work(std::uint32_t round);
 
+  std::vector<std::thread> threads_;
+  // A round: its number in the high half of `ticket_`, the next call to
+  // claim in the low half. What a round calls is set before its number is
+  // posted, and is read only by one who has claimed a call of it, which
+  // keeps the round from ending.
+  std::atomic<std::uint64_t> ticket_{0};
+  const std::function<void(int)>* run_ = nullptr;
+  std::atomic<int> count_{0}, finished_{0};
+  std::uint32_t round_ = 0; // the caller's
+  // Threads that looked for a round long enough sleep.
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::vector<std::thread> threads_;
-  // The round being run, under `mutex_`.
-  const std::function<void(int)>* run_ = nullptr;
-  int count_ = 0, next_ = 0, running_ = 0;
-  unsigned long round_ = 0;
+  int sleeping_ = 0; // under `mutex_`
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};
 };
 
 // Calls `run(r)` once for each r in [0, count): r = 0 on the caller's
