@@ -627,7 +627,7 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   // Pieces too long for a page are tiled: no boxes to estimate from.
   std::vector<Layout> estimates(ways.size());
   InRanges(
-      static_cast<int>(ways.size()), rims.lower.rows() >= kRungsPerThread ? 1 : INT_MAX,
+      static_cast<int>(ways.size()), workers ? 1 : INT_MAX,
       [&](int begin, int end) {
         for (int k = begin; k < end; ++k)
           if (AllFit(ways[k], fit))
