@@ -143,6 +143,7 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   };
   std::vector<Waiting> waiting;
   waiting.reserve(cuts.size());
+  layout.pieces.reserve(cuts.size());
   // Without glue, a whole piece's outlines are the strip's own polygon, of a
   // size known at once: room for them is made here and they are drawn on
   // the threads, which then allocate nothing (memory fresh to a thread
