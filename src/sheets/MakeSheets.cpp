@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <climits>
 #include <cmath>
-#include <atomic>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -51,11 +51,13 @@ constexpr int kMostTilesAcross = 4;
 constexpr int kMoreEvenPieces = 6;
 // A pass over fewer rungs than this costs less than starting a thread.
 constexpr int kRungsPerThread = 5000;
+// A strip of this many rungs keeps threads standing by through its layout.
 constexpr int kRungsForWorkers = 30000;
+// Pages of this many pieces are freed beside the work.
 constexpr int kManyPiecesToFree = 200;
-// Pieces are made on the caller's thread: each allocates its outlines and
-// texts, and on a thread of its own that memory, fresh to the thread,
-// costs more than making them. Moved onto the page, they allocate nothing.
+// Room for the pieces is made on the caller's thread: memory fresh to a
+// thread costs it more than filling it. Moved onto the page, pieces
+// allocate nothing.
 constexpr int kMovesPerThread = 100;
 // Fewer pieces are marked before they are packed, on one thread.
 constexpr int kPiecesSideBySide = 100;

@@ -275,8 +275,6 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   assert(spacing > 0);
   const int n = static_cast<int>(outlines.size());
   placements.assign(n, NestPlacement());
-  // Each piece upright, its long axis straight up, whatever the page;
-  // the pieces side by side, as everything below.
   // Each piece upright, its long axis straight up, whatever the page; a
   // piece that stands so both ways round the page is measured so once for
   // both. The pieces side by side, as everything below.

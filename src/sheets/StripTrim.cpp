@@ -1,8 +1,8 @@
 #include "StripTrim.h"
 
 #include <algorithm>
-#include <cassert>
 #include <atomic>
+#include <cassert>
 #include <climits>
 #include <cmath>
 
