@@ -107,6 +107,13 @@ void Make(const TableCone& c, Made& m)
   MakeSheets(m.V, m.Vuv, m.outline, m.h, m.gap, m.options, m.sheets);
 }
 
+// The rims the pages cut and the glue of the strip `m` made of `c`.
+void PageStrip(const TableCone& c, const Made& m, StripRims& rims, StripGlue& glue)
+{
+  ReadPageRims(m.V, m.Vuv, m.outline, m.h, m.gap, rims);
+  MakeStripGlue(rims, m.h - m.gap - 1e-9 * m.h, c.glue, glue);
+}
+
 class PiecesOfCones : public ::testing::TestWithParam<TableCone> {
 protected:
   void SetUp() override
@@ -514,9 +521,8 @@ TEST(CutStrip, StopsWhenToldTo)
   Made m;
   Make(c, m);
   StripRims rims;
-  ReadPageRims(m.V, m.Vuv, m.outline, m.h, m.gap, rims);
   StripGlue glue;
-  MakeStripGlue(rims, m.h - m.gap - 1e-9 * m.h, c.glue, glue);
+  PageStrip(c, m, rims, glue);
   StripSupport support;
   MakeStripSupport(rims, glue, support);
   const double width = (c.paper_width - 20) / 2, height = (c.paper_height - 40) / 2;
@@ -545,9 +551,8 @@ TEST(MakePiece, JoinMarksSitNearerTheLowerRim)
     Made m;
     Make(c, m);
     StripRims rims;
-    ReadPageRims(m.V, m.Vuv, m.outline, m.h, m.gap, rims);
     StripGlue glue;
-    MakeStripGlue(rims, m.h - m.gap - 1e-9 * m.h, c.glue, glue);
+    PageStrip(c, m, rims, glue);
     // Pieces of half a page, so that most strips have joins.
     const double width = (c.paper_width - 20) / 2, height = (c.paper_height - 40) / 2;
     std::vector<PieceCut> cuts;
