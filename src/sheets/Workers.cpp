@@ -33,7 +33,10 @@ std::uint32_t RoundOf(std::uint64_t ticket)
 
 int Cores()
 {
-  return static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  // Asked once: the library reads the system's list of processors each
+  // time, a few microseconds, and every pass side by side asks.
+  static const int cores = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  return cores;
 }
 
 Workers::Workers(int most)
