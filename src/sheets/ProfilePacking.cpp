@@ -15,6 +15,12 @@ namespace {
 constexpr double kSlack = 1e-9;       // mm: rounding of the moves, kept clear of
 constexpr int kPiecesPerThread = 100; // each measured in a few microseconds
 
+// Whether a piece that takes `extent` fits `width` x `height` as it stands.
+bool Fits(const Eigen::Vector2d& extent, double width, double height)
+{
+  return extent.x() <= width + kSlack && extent.y() <= height + kSlack;
+}
+
 // The points of `outline` turned by `angle`, into `P`; their least and most
 // x and y into `low` and `high`.
 void TurnPoints(const Eigen::MatrixX2d& outline, double angle, std::vector<Eigen::Vector2d>& P,
@@ -156,7 +162,7 @@ int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector
   int count = 0;
   tall = 0;
   const auto stand_with = [&](double angle, const Eigen::Vector2d& extent) {
-    if (extent.x() > width + kSlack || extent.y() > height + kSlack)
+    if (!Fits(extent, width, height))
       return false;
     angles[count++] = angle;
     tall = std::max(tall, extent.y());
@@ -169,9 +175,8 @@ int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector
   };
   if (stand_with(upright, upright_extent))
     return count;
-  const Eigen::RowVector2d size = outline.colwise().maxCoeff();
-  const bool as_cut = size.x() <= width + kSlack && size.y() <= height + kSlack;
-  const bool turned = size.y() <= width + kSlack && size.x() <= height + kSlack;
+  const Eigen::Vector2d size = outline.colwise().maxCoeff().transpose();
+  const bool as_cut = Fits(size, width, height), turned = Fits(size, height, width);
   if (!as_cut && !turned)
     return 0;
   const double angle = turned && (!as_cut || size.x() > size.y()) ? kPi / 2 : 0;
@@ -282,9 +287,6 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   std::vector<Eigen::Vector2d> extents(n);
   std::vector<char> keep(n);
   std::vector<Profile> kept(n);
-  const auto fits = [&](const Eigen::Vector2d& extent, double w, double h) {
-    return extent.x() <= w + kSlack && extent.y() <= h + kSlack;
-  };
   InRanges(
       n, kPiecesPerThread,
       [&](int begin, int end) {
@@ -294,7 +296,7 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
           Eigen::Vector2d low, high;
           TurnPoints(outlines[i], uprights[i], P, low, high);
           extents[i] = high - low;
-          keep[i] = fits(extents[i], width, height) && fits(extents[i], height, width);
+          keep[i] = Fits(extents[i], width, height) && Fits(extents[i], height, width);
           if (keep[i])
             MakeProfile(outlines[i], uprights[i], spacing, P, kept[i]);
         }
