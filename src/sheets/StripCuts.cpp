@@ -13,6 +13,9 @@ namespace {
 // growing piece holds back before folding its points in.
 constexpr int kMostSmallRungs = kSupportFine + 2;
 constexpr int kMostSmall = 3 * kMostSmallRungs + 2; // both rims, each flap's edge, a tab
+// The strip's headings are taken side by side only on threads standing by:
+// a long strip's are a few hundred microseconds.
+constexpr int kHeadingsPerRange = 512;
 
 double CrossZ(const Eigen::Vector2d& o, const Eigen::Vector2d& a, const Eigen::Vector2d& b)
 {
@@ -426,11 +429,21 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
   const auto middle = [&](int j) {
     return Eigen::Vector2d((rims.lower.row(j) + rims.upper.row(j)).transpose() / 2);
   };
+  // The chords' angles side by side (NaN for a chord of no length, which
+  // keeps the last), then counted on in order.
+  InRanges(
+      blocks, workers ? kHeadingsPerRange : INT_MAX,
+      [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+          const Eigen::Vector2d chord =
+              middle(std::min(n - 1, (i + 1) * kHeadingRungs)) - middle(std::min(n - 1, i * kHeadingRungs));
+          support.heading(i) = chord.squaredNorm() > 0 ? std::atan2(chord.y(), chord.x()) : NAN;
+        }
+      },
+      workers);
   double last = 0;
   for (int i = 0; i < blocks; ++i) {
-    const Eigen::Vector2d chord =
-        middle(std::min(n - 1, (i + 1) * kHeadingRungs)) - middle(std::min(n - 1, i * kHeadingRungs));
-    double angle = chord.squaredNorm() > 0 ? std::atan2(chord.y(), chord.x()) : last;
+    double angle = std::isnan(support.heading(i)) ? last : support.heading(i);
     angle += 2 * kPi * std::round((last - angle) / (2 * kPi));
     support.heading(i) = last = angle;
   }

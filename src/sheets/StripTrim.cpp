@@ -43,12 +43,21 @@ Eigen::Vector2d Apex(const Eigen::Vector2d& p, const Eigen::Vector2d& q, double 
   return p + along * u + side * across * n;
 }
 
+// Which way the triangle a, b, c turns by more than rounding: +1
+// counter-clockwise, -1 clockwise, 0 neither.
+int Turning(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::Vector2d& c)
+{
+  const Eigen::Vector2d e1 = b - a, e2 = c - a;
+  const double turn = Cross(e1, e2);
+  if (!(turn * turn > 1e-18 * e1.squaredNorm() * e2.squaredNorm()))
+    return 0;
+  return turn > 0 ? 1 : -1;
+}
+
 // Whether the triangle a, b, c turns against `sign` by more than rounding.
 bool Mirrored(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::Vector2d& c, double sign)
 {
-  const Eigen::Vector2d e1 = b - a, e2 = c - a;
-  const double turn = sign * Cross(e1, e2);
-  return turn < 0 && turn * turn > 1e-18 * e1.squaredNorm() * e2.squaredNorm();
+  return Turning(a, b, c) == (sign > 0 ? -1 : 1);
 }
 
 // After a face of no area (the fan round a pointed end, whose one corner
@@ -101,15 +110,33 @@ void RelayMirroredFaces(const Eigen::MatrixXd& V, StripRims& rims, Workers* work
 // the bottom end, and the upper rim lies on the top (`top` cm, the gap
 // below it) from its second rung on, so every rung but the first runs
 // straight from the bottom end to the top.
-bool RightAngleStrip(const StripRims& rims, double top, double h)
+// The heights of rung j's two ends come from `lower_height(j)` and
+// `upper_height(j)`, of `n` rungs.
+template <class Lower, class Upper>
+bool RightAngleStrip(int n, const Lower& lower_height, const Upper& upper_height, double top, double h)
 {
-  const int n = static_cast<int>(rims.lower.rows());
-  if (n < 3 || rims.upper_height(0) >= top - 1e-9 * h)
+  if (n < 3 || upper_height(0) >= top - 1e-9 * h)
     return false;
   for (int j = 0; j < n; ++j)
-    if (rims.lower_height(j) != 0 || (j > 0 && rims.upper_height(j) < top - 1e-9 * h))
+    if (lower_height(j) != 0 || (j > 0 && upper_height(j) < top - 1e-9 * h))
       return false;
   return true;
+}
+
+// The first and the last rung on the cone, of `n` whose ends' heights come
+// from `lower_height(j)` and `upper_height(j)`, into `start` and `end`:
+// the first whose upper end is not below the bottom, the last whose lower
+// end is not above `top`. Returns whether any stretch lies on the cone.
+template <class Lower, class Upper>
+bool OnTheCone(int n, const Lower& lower_height, const Upper& upper_height, double top, int& start, int& end)
+{
+  start = 0;
+  while (start < n && upper_height(start) < 0)
+    ++start;
+  end = n - 1;
+  while (end >= 0 && lower_height(end) > top)
+    --end;
+  return start < n && end >= 0 && end >= start;
 }
 
 // A right-angle strip's first rung runs from the bottom at the seam to the
@@ -177,11 +204,111 @@ void Resize(int n, StripRims& rims)
   rims.rungs.resize(n);
 }
 
+// ReadPageRims for a strip with no face to lay flat again, no seam to close
+// and a stretch on the cone, as most are: its rungs read from `V` and `Vuv`
+// straight into their trimmed places in `rims`, in one pass over them that
+// also looks for a face turned against the others. Returns false, `rims`
+// left in no particular state, for any other strip.
+bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
+                     double h, double gap, StripRims& rims, Workers* workers)
+{
+  assert(outline.size() % 4 == 0);
+  const int n = static_cast<int>(outline.size() / 4) + 1;
+  if (outline.empty())
+    return false;
+  // Rung j ends step j - 1, which continues both rims from where the step
+  // before it ended.
+  const auto lower_row = [&](int j) { return j == 0 ? outline[0] : outline[4 * (j - 1) + 1]; };
+  const auto upper_row = [&](int j) { return j == 0 ? outline[2] : outline[4 * (j - 1) + 3]; };
+  const auto lower_height = [&](int j) { return V(lower_row(j), 1); };
+  const auto upper_height = [&](int j) { return V(upper_row(j), 1); };
+  const auto point = [&](int row) { return Eigen::Vector2d(10 * Vuv(row, 0), -10 * Vuv(row, 1)); };
+  const double top = h - gap;
+  int start = 0, end = 0;
+  if (RightAngleStrip(n, lower_height, upper_height, top, h) ||
+      !OnTheCone(n, lower_height, upper_height, top, start, end))
+    return false;
+  const bool cut_start = start > 0, cut_end = end < n - 1;
+  const int shift = (cut_start ? 1 : 0) - start; // from a rung to its row of `rims`
+  rims = StripRims();
+  Resize(end - start + 1 + cut_start + cut_end, rims);
+  // The strip's area (twice, less the closing rungs), and the first quad
+  // with a face turned clockwise and the first with one turned
+  // counter-clockwise: which of them is turned against the others, the
+  // area's sign says.
+  std::atomic<double> twice(0);
+  std::atomic<int> first_clockwise(n), first_counter(n);
+  const auto lower_of = [](std::atomic<int>& first, int j) {
+    int seen = first.load();
+    while (j < seen && !first.compare_exchange_weak(seen, j)) {
+    }
+  };
+  InRanges(
+      n, workers ? kRungsPerRange : INT_MAX,
+      [&](int begin, int stop) {
+        double sum = 0;
+        int clockwise = n, counter = n;
+        Eigen::Vector2d l0 = point(lower_row(begin)), u0 = point(upper_row(begin));
+        for (int j = begin; j < stop; ++j) {
+          assert(j < 2 || (outline[4 * (j - 1)] == outline[4 * (j - 2) + 1] &&
+                           outline[4 * (j - 1) + 2] == outline[4 * (j - 2) + 3]));
+          if (start <= j && j <= end) {
+            const int k = j + shift;
+            rims.lower.row(k) = l0.transpose();
+            rims.upper.row(k) = u0.transpose();
+            rims.lower_rows[k] = lower_row(j);
+            rims.upper_rows[k] = upper_row(j);
+            rims.lower_height(k) = lower_height(j);
+            rims.upper_height(k) = upper_height(j);
+            rims.rungs[k] = j;
+          }
+          if (j + 1 == n)
+            break;
+          const Eigen::Vector2d l1 = point(lower_row(j + 1)), u1 = point(upper_row(j + 1));
+          sum += Cross(l0, l1) - Cross(u0, u1);
+          for (const int turn : {Turning(l0, l1, u0), Turning(u0, l1, u1)}) {
+            if (turn < 0)
+              clockwise = std::min(clockwise, j);
+            if (turn > 0)
+              counter = std::min(counter, j);
+          }
+          l0 = l1;
+          u0 = u1;
+        }
+        double seen = twice.load();
+        while (!twice.compare_exchange_weak(seen, seen + sum)) {
+        }
+        lower_of(first_clockwise, clockwise);
+        lower_of(first_counter, counter);
+      },
+      workers);
+  const double area = twice.load() + Cross(point(lower_row(n - 1)), point(upper_row(n - 1))) +
+                      Cross(point(upper_row(0)), point(lower_row(0)));
+  if ((area >= 0 ? first_clockwise : first_counter).load() < n)
+    return false;
+  int k = 0;
+  if (cut_start) {
+    const double t = -upper_height(start - 1) / (upper_height(start) - upper_height(start - 1));
+    const Eigen::Vector2d p0 = point(upper_row(start - 1)), p1 = point(upper_row(start));
+    PushPoint(p0 + t * (p1 - p0), 0, start - 1, rims, k);
+  }
+  k += end - start + 1;
+  if (cut_end) {
+    const double t = (top - lower_height(end)) / (lower_height(end + 1) - lower_height(end));
+    const Eigen::Vector2d p0 = point(lower_row(end)), p1 = point(lower_row(end + 1));
+    PushPoint(p0 + t * (p1 - p0), top, end + 1, rims, k);
+  }
+  assert(k == rims.lower.rows());
+  return true;
+}
+
 } // namespace
 
 void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std::vector<int>& outline,
                   double h, double gap, StripRims& rims, Workers* workers)
 {
+  if (ReadTrimmedRims(V, Vuv, outline, h, gap, rims, workers))
+    return;
   StripRims raw;
   ReadStripRims(Vuv, outline, raw, workers);
   const int n = static_cast<int>(raw.lower.rows());
@@ -203,7 +330,9 @@ void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
   if (n >= 2)
     RelayMirroredFaces(V, raw, workers);
   const double top = h - gap;
-  if (RightAngleStrip(raw, top, h))
+  const auto lower_height = [&](int j) { return raw.lower_height(j); };
+  const auto upper_height = [&](int j) { return raw.upper_height(j); };
+  if (RightAngleStrip(n, lower_height, upper_height, top, h))
     CloseSeamStart(top, raw);
 
   // The upper rim rises through the bottom end between rungs start - 1 and
@@ -212,13 +341,8 @@ void ReadPageRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
   // `start`. The lower rim rises through the top line between rungs end and
   // end + 1, where the upper rim lies on it: the face there keeps a
   // triangle from lower `end` to that point and upper `end`.
-  int start = 0;
-  while (start < n && raw.upper_height(start) < 0)
-    ++start;
-  int end = n - 1;
-  while (end >= 0 && raw.lower_height(end) > top)
-    --end;
-  if (start >= n || end < 0 || end < start) {
+  int start = 0, end = 0;
+  if (!OnTheCone(n, lower_height, upper_height, top, start, end)) {
     // No stretch lies on the cone (a gap wider than the turns rise): the
     // strip as the builder made it, for the outline check to refuse.
     rims = raw;
