@@ -318,10 +318,10 @@ bool SameCuts(const std::vector<PieceCut>& a, const std::vector<PieceCut>& b)
 
 // Boxes that pieces are cut to fit besides the whole fit area: rows of the
 // fit area across and down, in halves, thirds and quarters (`parts`), or
-// as many rows as the strip's width leaves room for, so that short pieces
-// of a long strip stack.
-std::vector<Eigen::Vector2d> RowBoxes(const StripRims& rims, const StripGlue& glue,
-                                      const Eigen::Vector2d& fit, bool parts)
+// as many rows as the strip's width (its longest rung `widest` and glue)
+// leaves room for, so that short pieces of a long strip stack.
+std::vector<Eigen::Vector2d> RowBoxes(double widest, const StripGlue& glue, const Eigen::Vector2d& fit,
+                                      bool parts)
 {
   std::vector<Eigen::Vector2d> boxes;
   const auto add = [&](int rows_across, int rows_down) {
@@ -334,7 +334,7 @@ std::vector<Eigen::Vector2d> RowBoxes(const StripRims& rims, const StripGlue& gl
   };
   // A piece lies across its box at least as wide as the strip: no more rows
   // than that leaves.
-  const double width = (rims.upper - rims.lower).rowwise().norm().maxCoeff() + glue.width;
+  const double width = widest + glue.width;
   const int across = width > 0 ? static_cast<int>(std::floor((fit.y() + kSpacing) / (width + kSpacing))) : 1;
   const int down = width > 0 ? static_cast<int>(std::floor((fit.x() + kSpacing) / (width + kSpacing))) : 1;
   if (parts) {
@@ -533,14 +533,23 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   // With threads standing by, the passes to rows of about the strip's
   // width, which need nothing of the first, start beside it; once its
   // stretches show which rows are best, the passes to the others stop.
-  const std::vector<Eigen::Vector2d> rows = RowBoxes(rims, glue, fit, false);
+  const double widest = WidestRung(rims, workers);
+  const std::vector<Eigen::Vector2d> rows = RowBoxes(widest, glue, fit, false);
   std::vector<std::vector<PieceCut>> row_cuts(workers ? rows.size() : 0);
   std::vector<Eigen::Vector2d> kept_rows;
   const std::unique_ptr<std::atomic<bool>[]> dropped(new std::atomic<bool>[rows.size()]());
+  // The strip's area, a chain of sums as long as the strip, is taken beside
+  // them too.
+  double area = 0;
+  const int passes = 1 + static_cast<int>(row_cuts.size());
   InRanges(
-      1 + static_cast<int>(row_cuts.size()), 1,
+      passes + (workers ? 1 : 0), 1,
       [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
+          if (k == passes) {
+            area = StripArea(rims);
+            continue;
+          }
           if (k > 0) {
             CutStrip(rims, glue, support, rows[k - 1].x(), rows[k - 1].y(), row_cuts[k - 1], &dropped[k - 1]);
             continue;
@@ -557,6 +566,8 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
         }
       },
       workers);
+  if (!workers)
+    area = StripArea(rims);
   const bool all_fit = AllFit(ways[0], fit);
   const int fewest = static_cast<int>(ways[0].size());
   const auto add_way = [&]() {
@@ -575,7 +586,7 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
       // itself: then halves, thirds and quarters of the fit area.
       if (parts && ways.size() > before)
         break;
-      const std::vector<Eigen::Vector2d> boxes = parts ? best_of(RowBoxes(rims, glue, fit, parts), workers)
+      const std::vector<Eigen::Vector2d> boxes = parts ? best_of(RowBoxes(widest, glue, fit, parts), workers)
                                                  : row_cuts.empty() ? best_of(rows, workers)
                                                                     : kept_rows;
       std::vector<std::vector<PieceCut>> cut(boxes.size());
@@ -642,7 +653,7 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   std::stable_sort(order.begin(), order.end(),
                    [&](int i, int j) { return Better(estimates[i], estimates[j]); });
   LayOut(rims, glue, ways[order[0]], fit, overlap, nullptr, effort.most_nested, workers, best);
-  const int least = static_cast<int>(std::ceil(std::abs(StripArea(rims)) / (fit.x() * fit.y()) - 1e-12));
+  const int least = static_cast<int>(std::ceil(std::abs(area) / (fit.x() * fit.y()) - 1e-12));
   const auto could_win = [&](size_t k) {
     const Layout& estimate = estimates[order[k]];
     const size_t pieces = ways[order[k]].size();
@@ -663,7 +674,6 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
       try_way(ways[order[k]]);
   // A strip nearly a page wide fits only turned across a page, a few steps
   // to each; tiles of pieces longer than a page may waste less.
-  const double widest = (rims.upper - rims.lower).rowwise().norm().maxCoeff();
   if (!all_fit || widest > fit.minCoeff() / 2)
     for (int across = 2; across <= kMostTilesAcross; ++across) {
       CutStripForTiles(rims, glue, support, fit.x(), fit.y(), overlap, across, cuts);
