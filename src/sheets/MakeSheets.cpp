@@ -696,7 +696,7 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   StripRims rims;
   ReadPageRims(V, Vuv, outline, h, gap, rims, workers.get());
   StripGlue glue;
-  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue, workers.get());
   Layout best;
   Search(rims, glue, options, Effort(), workers.get(), best);
 
@@ -767,7 +767,7 @@ int SearchedPages(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
   StripRims rims;
   ReadPageRims(V, Vuv, outline, h, gap, rims, workers.get());
   StripGlue glue;
-  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue, workers.get());
   Effort effort;
   effort.prune = false;
   effort.most_nested = 4 * kMostNested;

@@ -16,6 +16,7 @@ constexpr int kMostSmall = 3 * kMostSmallRungs + 2; // both rims, each flap's ed
 // The strip's headings are taken side by side only on threads standing by:
 // a long strip's are a few hundred microseconds.
 constexpr int kHeadingsPerRange = 512;
+constexpr int kGlueRungsPerRange = 4096;
 
 double CrossZ(const Eigen::Vector2d& o, const Eigen::Vector2d& a, const Eigen::Vector2d& b)
 {
@@ -342,16 +343,26 @@ void ShareTheEnd(const StripRims& rims, const StripGlue& glue, const StripSuppor
 
 } // namespace
 
-void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue)
+void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue, Workers* workers)
 {
   const int n = static_cast<int>(rims.lower.rows());
   glue = StripGlue();
   glue.width = width;
-  glue.upper_normal = Eigen::MatrixX2d::Zero(n, 2);
-  glue.forward = Eigen::MatrixX2d::Zero(n, 2);
+  glue.upper_normal.resize(n, 2);
+  glue.forward.resize(n, 2);
   glue.flap.assign(n, 0);
-  glue.upper_distance = Eigen::VectorXd::Zero(n);
-  glue.flap_most = Eigen::VectorXd::Constant(n, std::max(width, 0.0));
+  glue.upper_distance.resize(n);
+  glue.flap_most.resize(n);
+  // A long strip's glue starts as megabytes of zeros, written side by side.
+  InRanges(
+      n, workers ? kGlueRungsPerRange : INT_MAX,
+      [&](int begin, int end) {
+        glue.upper_normal.middleRows(begin, end - begin).setZero();
+        glue.forward.middleRows(begin, end - begin).setZero();
+        glue.upper_distance.segment(begin, end - begin).setZero();
+        glue.flap_most.segment(begin, end - begin).setConstant(std::max(width, 0.0));
+      },
+      workers);
   // Without glue there are no flaps or tabs to make.
   if (n == 0 || width <= 0)
     return;
@@ -444,7 +455,11 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
   double last = 0;
   for (int i = 0; i < blocks; ++i) {
     double angle = std::isnan(support.heading(i)) ? last : support.heading(i);
-    angle += 2 * kPi * std::round((last - angle) / (2 * kPi));
+    // Within 3 radians the turns to count on are none, of the difference's
+    // sign, found without the division and rounding that would chain each
+    // chord to the one before.
+    const double ahead = last - angle;
+    angle += 2 * kPi * (std::abs(ahead) <= 3 ? std::copysign(0.0, ahead) : std::round(ahead / (2 * kPi)));
     support.heading(i) = last = angle;
   }
 }
