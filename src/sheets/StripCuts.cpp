@@ -9,9 +9,12 @@
 
 namespace {
 
-// Rungs whose points one hull takes: a fine block's, and one more that a
-// growing piece holds back before folding its points in.
-constexpr int kMostSmallRungs = kSupportFine + 2;
+// Rungs a growing piece holds back before folding their points into its
+// reach: two fine blocks', so that a piece that ends within a fine block
+// of its first whole one folds once, where its end is found.
+constexpr int kMostHeldRungs = 2 * kSupportFine;
+// Rungs whose points one hull takes: those held, and one more.
+constexpr int kMostSmallRungs = kMostHeldRungs + 2;
 constexpr int kMostSmall = 3 * kMostSmallRungs + 2; // both rims, each flap's edge, a tab
 // The strip's headings are taken side by side only on threads standing by:
 // a long strip's are a few hundred microseconds.
@@ -477,8 +480,8 @@ double PieceTurning(const StripSupport& support, int a, int b)
 namespace {
 
 // A piece being grown: the reach of its rungs so far, less the points of
-// its last few rungs, which are held back until there are a fine block's
-// worth; and the sampled direction it last fitted along. Whether it still
+// its first and last few rungs, which are held back until there are
+// kMostHeldRungs; and the sampled direction it last fitted along. Whether it still
 // fits is asked first along that direction alone, from those points
 // directly, and only when that fails along every direction: as a piece
 // grows it keeps fitting the way it did. The held points' reach along that
@@ -720,8 +723,8 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
       if (PieceTurning(support, a, s) > kMostPieceTurning ||
           !StillFits(rims, glue, support, extra, n, box_width, box_height, piece))
         break;
-      // A third run, or more than a fine block's rungs, are folded in first.
-      if (HeldRungs(piece) >= kSupportFine || (piece.runs == 2 && piece.run_to[1] != s - 1))
+      // A third run, or more rungs than are held, are folded in first.
+      if (HeldRungs(piece) >= kMostHeldRungs || (piece.runs == 2 && piece.run_to[1] != s - 1))
         FoldIn(rims, glue, support, piece);
       Hold(rims, glue, support, s, piece);
       b = s;

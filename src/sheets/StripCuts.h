@@ -31,7 +31,8 @@ struct StripGlue {
 // into `glue`. Upper rim point j lies on the cone's top end when its height
 // is at least `top` (cm, the height less the gap, to rounding). On
 // `workers`' threads in part when given.
-void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue, Workers* workers = nullptr);
+void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue,
+                   Workers* workers = nullptr);
 
 // One piece as cut: rungs `a` to `b`, and how it turns into its box.
 struct PieceCut {
