@@ -16,6 +16,7 @@
 #include "Pelvanor.h"
 #include "Pi.h"
 #include "PieceMarks.h"
+#include "InRanges.h"
 #include "PieceRoom.h"
 #include "PolygonClipping.h"
 #include "ProblemWords.h"
@@ -538,6 +539,62 @@ TEST(CutStrip, StopsWhenToldTo)
     EXPECT_EQ(going[i].b, alone[i].b);
   }
   EXPECT_TRUE(stopped.empty());
+}
+
+// A long strip's support made beside the passes over it, by the passes
+// alone or with threads that only make it, is the support made first, to
+// the bit, and the passes cut what they cut over that.
+TEST(StartStripSupport, PassesBesideTheMakingCutAsAfterIt)
+{
+  Eigen::MatrixXd V, P, Vuv;
+  Eigen::MatrixXi F;
+  std::vector<int> outline;
+  const double h = 300;
+  ASSERT_FALSE(
+      CreateCylinderWithCut(24 / (2 * kPi), 20 / (2 * kPi), h, V, F, P, 100, 5 * kPi / 180, false, outline));
+  UnwarpCylinder(V, F, Vuv);
+  StripRims rims;
+  ReadPageRims(V, Vuv, outline, h, StripGap(h, -1), rims);
+  StripGlue glue;
+  MakeStripGlue(rims, h, 0, glue);
+  ASSERT_GT(rims.lower.rows(), 4 * kSupportCoarse * kSupportChunk); // several chunks
+  const std::vector<Eigen::Vector2d> boxes = {{190, 257}, {190, 22.5}, {22.9, 257}};
+  StripSupport made;
+  MakeStripSupport(rims, glue, made);
+  std::vector<std::vector<PieceCut>> after(boxes.size());
+  for (size_t k = 0; k < boxes.size(); ++k)
+    CutStrip(rims, glue, made, boxes[k].x(), boxes[k].y(), after[k]);
+  Workers workers(4);
+  for (const int makers : {0, 2}) {
+    SCOPED_TRACE(makers);
+    StripSupport support;
+    SupportMaking making;
+    StartStripSupport(rims, glue, support, making, &workers);
+    std::vector<std::vector<PieceCut>> beside(boxes.size());
+    const int passes = static_cast<int>(boxes.size());
+    InRanges(
+        passes + makers, 1,
+        [&](int begin, int end) {
+          for (int k = begin; k < end; ++k)
+            if (k < passes)
+              CutStrip(rims, glue, support, boxes[k].x(), boxes[k].y(), beside[k]);
+            else
+              MakeSupportChunks(making);
+        },
+        &workers);
+    FinishStripSupport(support);
+    EXPECT_EQ(support.making, nullptr);
+    EXPECT_EQ(support.fine, made.fine);
+    EXPECT_EQ(support.coarse, made.coarse);
+    EXPECT_EQ(support.heading, made.heading);
+    for (size_t k = 0; k < boxes.size(); ++k) {
+      ASSERT_EQ(beside[k].size(), after[k].size());
+      for (size_t i = 0; i < after[k].size(); ++i) {
+        EXPECT_EQ(beside[k][i].b, after[k][i].b);
+        EXPECT_EQ(beside[k][i].fit.size, after[k][i].fit.size);
+      }
+    }
+  }
 }
 
 // Join marks sit nearer the lower rim than the upper, the same on both

@@ -518,8 +518,15 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   const double overlap = std::max(kTileOverlap, options.glue);
   // Longest pieces first; then pieces short enough to stack in rows, which
   // waste less of their boxes when the strip curves.
+  // With threads standing by, the support's blocks are made beside the
+  // passes below, which wait for few of them: each pass is slower over the
+  // strip than a few threads making them.
   StripSupport support;
-  MakeStripSupport(rims, glue, support, workers);
+  SupportMaking making;
+  if (workers)
+    StartStripSupport(rims, glue, support, making, workers);
+  else
+    MakeStripSupport(rims, glue, support);
   std::vector<PieceCut> cuts;
   std::vector<std::vector<PieceCut>> ways(1);
   // Of `boxes`, those a long strip is cut whole to: the ones that stretches
@@ -539,15 +546,22 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   std::vector<Eigen::Vector2d> kept_rows;
   const std::unique_ptr<std::atomic<bool>[]> dropped(new std::atomic<bool>[rows.size()]());
   // The strip's area, a chain of sums as long as the strip, is taken beside
-  // them too.
+  // them too; the threads the passes leave make the support's blocks, and
+  // so does the one that takes the area once it has.
   double area = 0;
   const int passes = 1 + static_cast<int>(row_cuts.size());
+  const int makers = workers ? std::max(0, Cores() - passes - 1) : 0;
   InRanges(
-      passes + (workers ? 1 : 0), 1,
+      passes + (workers ? 1 : 0) + makers, 1,
       [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
+          if (k > passes) {
+            MakeSupportChunks(making);
+            continue;
+          }
           if (k == passes) {
             area = StripArea(rims);
+            MakeSupportChunks(making);
             continue;
           }
           if (k > 0) {
@@ -566,6 +580,7 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
         }
       },
       workers);
+  FinishStripSupport(support);
   if (!workers)
     area = StripArea(rims);
   const bool all_fit = AllFit(ways[0], fit);

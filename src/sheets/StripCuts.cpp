@@ -170,11 +170,14 @@ void RungSupport(const StripRims& rims, const StripGlue& glue, const StripSuppor
   reach = along.rowwise().maxCoeff();
 }
 
+void AwaitRungs(const StripSupport& support, int a, int b);
+
 // Reach of rungs [a, b] into `reach`: rung by rung up to a block's start,
 // whole coarse and fine blocks, then rung by rung again.
 void RangeSupport(const StripRims& rims, const StripGlue& glue, const StripSupport& support, int a, int b,
                   Support& reach)
 {
+  AwaitRungs(support, a, b);
   Support more;
   RungSupport(rims, glue, support, a, reach);
   int j = a + 1;
@@ -407,37 +410,47 @@ void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& g
   }
 }
 
-void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support, Workers* workers)
+namespace {
+
+// The directions of `support`, and room for the blocks of a strip of `n`
+// rungs; returns how many groups of fine blocks, one to a coarse block, it
+// has (the last may be short of one).
+int PrepareSupport(int n, StripSupport& support)
 {
   for (int k = 0; k < 2 * kSupportTurns; ++k)
     support.directions.col(k) =
         Eigen::Vector2d(std::cos(k * kPi / kSupportTurns), std::sin(k * kPi / kSupportTurns));
-  const int n = static_cast<int>(rims.lower.rows());
   const int fine = n / kSupportFine, per = kSupportCoarse / kSupportFine;
   support.fine.resize(2 * kSupportTurns, fine);
   support.coarse.resize(2 * kSupportTurns, n / kSupportCoarse);
-  // Each fine block's reach straight into its column, and each coarse
-  // block's gathered while its fine ones are at hand: coarse blocks side
-  // by side, since none reads another.
-  const int coarse_blocks = (fine + per - 1) / per;
-  InRanges(
-      coarse_blocks, 64,
-      [&](int begin, int end) {
-        for (int i = begin * per; i < std::min(fine, end * per); ++i) {
-          const int from = i * kSupportFine, to = from + kSupportFine - 1;
-          RungsSupport(rims, glue, support, &from, &to, 1, support.fine.col(i));
-          const int c = i / per;
-          if (c < support.coarse.cols()) {
-            if (i % per == 0)
-              support.coarse.col(c) = support.fine.col(i);
-            else
-              support.coarse.col(c) = support.coarse.col(c).cwiseMax(support.fine.col(i));
-          }
-        }
-      },
-      workers);
-  // The middle's chord over each kHeadingRungs rungs, its angle counted on
-  // from the last: the strip turns far less than half a turn in so few.
+  return (fine + per - 1) / per;
+}
+
+// The fine blocks of groups [begin, end) of `support`, each one's reach
+// straight into its column, and each group's coarse block gathered while
+// its fine ones are at hand. No group reads another.
+void MakeGroups(const StripRims& rims, const StripGlue& glue, int begin, int end, StripSupport& support)
+{
+  const int fine = static_cast<int>(support.fine.cols()), per = kSupportCoarse / kSupportFine;
+  for (int i = begin * per; i < std::min(fine, end * per); ++i) {
+    const int from = i * kSupportFine, to = from + kSupportFine - 1;
+    RungsSupport(rims, glue, support, &from, &to, 1, support.fine.col(i));
+    const int c = i / per;
+    if (c < support.coarse.cols()) {
+      if (i % per == 0)
+        support.coarse.col(c) = support.fine.col(i);
+      else
+        support.coarse.col(c) = support.coarse.col(c).cwiseMax(support.fine.col(i));
+    }
+  }
+}
+
+// The headings of `support`, of `rims`: the middle's chord over each
+// kHeadingRungs rungs, its angle counted on from the last, since the strip
+// turns far less than half a turn in so few.
+void MakeHeadings(const StripRims& rims, StripSupport& support, Workers* workers)
+{
+  const int n = static_cast<int>(rims.lower.rows());
   const int blocks = std::max(1, (n - 1 + kHeadingRungs - 1) / kHeadingRungs);
   support.heading.resize(blocks);
   const auto middle = [&](int j) {
@@ -465,6 +478,83 @@ void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport
     angle += 2 * kPi * (std::abs(ahead) <= 3 ? std::copysign(0.0, ahead) : std::round(ahead / (2 * kPi)));
     support.heading(i) = last = angle;
   }
+}
+
+// Claims the next chunk of `making` and makes it; false when none is left.
+bool MakeOneChunk(SupportMaking& making)
+{
+  if (making.next.load(std::memory_order_relaxed) >= making.chunks)
+    return false;
+  const int chunk = making.next.fetch_add(1, std::memory_order_relaxed);
+  if (chunk >= making.chunks)
+    return false;
+  MakeGroups(*making.rims, *making.glue, chunk * kSupportChunk,
+             std::min(making.groups, (chunk + 1) * kSupportChunk), *making.support);
+  making.made[chunk].store(true, std::memory_order_release);
+  return true;
+}
+
+// Returns once the blocks of rungs [a, b] of `support` are made, when
+// they are still being made: chunks are claimed in order, so while one is
+// not made, either a chunk not yet claimed comes before it or is it, and
+// is made here, or another thread is making it.
+void AwaitRungs(const StripSupport& support, int a, int b)
+{
+  if (!support.making)
+    return;
+  SupportMaking& making = *support.making;
+  if (making.chunks == 0)
+    return;
+  const int last = std::min(b / kSupportCoarse, making.groups - 1) / kSupportChunk;
+  for (int chunk = a / kSupportCoarse / kSupportChunk; chunk <= last; ++chunk)
+    while (!making.made[chunk].load(std::memory_order_acquire))
+      if (!MakeOneChunk(making)) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      }
+}
+
+} // namespace
+
+void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support, Workers* workers)
+{
+  support.making = nullptr;
+  const int groups = PrepareSupport(static_cast<int>(rims.lower.rows()), support);
+  InRanges(
+      groups, 64, [&](int begin, int end) { MakeGroups(rims, glue, begin, end, support); }, workers);
+  MakeHeadings(rims, support, workers);
+}
+
+void StartStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support,
+                       SupportMaking& making, Workers* workers)
+{
+  const int groups = PrepareSupport(static_cast<int>(rims.lower.rows()), support);
+  MakeHeadings(rims, support, workers);
+  making.rims = &rims;
+  making.glue = &glue;
+  making.support = &support;
+  making.groups = groups;
+  making.chunks = (groups + kSupportChunk - 1) / kSupportChunk;
+  making.next.store(0);
+  making.made.reset(new std::atomic<bool>[static_cast<size_t>(making.chunks)]());
+  support.making = &making;
+}
+
+void MakeSupportChunks(SupportMaking& making)
+{
+  while (MakeOneChunk(making)) {
+  }
+}
+
+void FinishStripSupport(StripSupport& support)
+{
+  if (!support.making)
+    return;
+  MakeSupportChunks(*support.making);
+  for (int chunk = 0; chunk < support.making->chunks; ++chunk)
+    assert(support.making->made[chunk].load());
+  support.making = nullptr;
 }
 
 double PieceTurning(const StripSupport& support, int a, int b)
@@ -699,6 +789,7 @@ void CutStretch(const StripRims& rims, const StripGlue& glue, const StripSupport
         const int e = whole_coarse ? s + kSupportCoarse - 1 : s + kSupportFine - 1;
         // Read in place: a block's column is a kilobyte, and most blocks
         // are asked about along four directions only.
+        AwaitRungs(support, s, e);
         const double* block = whole_coarse ? support.coarse.col(s / kSupportCoarse).data()
                                            : support.fine.col(s / kSupportFine).data();
         const int tabs = TabPoints(rims, glue, e, tab_at(e), extra);

@@ -5,6 +5,7 @@
 
 #include <Eigen/Core>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "SheetGeometry.h"
@@ -51,12 +52,31 @@ constexpr int kSupportCoarse = 64; // rungs per coarse block
 // since a piece's end is found rung by rung within one.
 constexpr int kHeadingRungs = 8;
 using Support = Eigen::Matrix<double, 2 * kSupportTurns, 1>;
+struct SupportMaking;
 struct StripSupport {
   Eigen::Matrix<double, 2, 2 * kSupportTurns> directions; // unit, one column each
   Eigen::MatrixXd fine, coarse; // one column per whole block: the most p . direction over its points
   // The direction of the strip's middle over each kHeadingRungs rungs, in
   // radians, counted on as it turns (not reduced to one turn).
   Eigen::VectorXd heading;
+  // While its blocks are still being made beside the passes over them
+  // (StartStripSupport), what they are made by: a pass makes, or waits
+  // for, each block it reaches before reading it. None once all are made.
+  SupportMaking* making = nullptr;
+};
+
+// A strip's support whose blocks are made by whoever reaches them first:
+// chunks of kSupportChunk coarse blocks (with their fine blocks), claimed
+// in the strip's order, each marked once made.
+constexpr int kSupportChunk = 16;
+struct SupportMaking {
+  const StripRims* rims = nullptr;
+  const StripGlue* glue = nullptr;
+  StripSupport* support = nullptr;
+  int groups = 0; // of fine blocks, one group to a coarse block
+  int chunks = 0;
+  std::atomic<int> next{0};
+  std::unique_ptr<std::atomic<bool>[]> made;
 };
 
 // A strip that curls round (many thin turns of a cone, each a little off
@@ -74,6 +94,22 @@ double PieceTurning(const StripSupport& support, int a, int b);
 // `support`. Linear. On `workers`' threads when given.
 void MakeStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support,
                       Workers* workers = nullptr);
+
+// MakeStripSupport begun: `support` with its directions and headings (on
+// `workers`' threads when given) and room for its blocks, which are left
+// to be made beside the passes over them, as `making` (support.making)
+// says. The passes make the blocks they reach first; MakeSupportChunks
+// makes the others, and FinishStripSupport any left. `rims`, `glue` and
+// `making` must outlive the making.
+void StartStripSupport(const StripRims& rims, const StripGlue& glue, StripSupport& support,
+                       SupportMaking& making, Workers* workers = nullptr);
+
+// Makes the chunks of `making` that nobody has claimed, till none is left.
+void MakeSupportChunks(SupportMaking& making);
+
+// Makes whatever of `support` is left to make, once nothing else makes
+// any: then it is as MakeStripSupport makes it, its making done.
+void FinishStripSupport(StripSupport& support);
 
 // The width and the length of strip that a piece's number needs at its least
 // size, with room round it (mm): an end piece narrower than this all along
