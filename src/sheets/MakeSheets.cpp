@@ -61,7 +61,8 @@ constexpr int kManyPiecesToFree = 200;
 constexpr int kMovesPerThread = 100;
 // Fewer pieces are marked before they are packed, on one thread.
 constexpr int kPiecesSideBySide = 100;
-constexpr int kPiecesPerThread = 200; // boxes and areas: each a fraction of a microsecond
+// Pieces drawn and measured side by side, each a few microseconds.
+constexpr int kPiecesMeasuredPerThread = 100;
 constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
 
 // The fit area: printable area less the text band.
@@ -137,63 +138,23 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
 {
   layout = Layout();
   const int count = static_cast<int>(cuts.size());
-  // A piece whole on a page gets its texts and marks while the pages are
-  // packed, which read only outlines. A piece to be tiled needs them first.
+  // A piece whole on a page gets its texts and marks while its outline is
+  // made and the pages are packed, which read only outlines. A piece to be
+  // tiled needs them first.
   struct Waiting {
     int cut = 0, piece = 0;
     Rigid frame;
   };
   std::vector<Waiting> waiting;
   waiting.reserve(cuts.size());
-  layout.pieces.reserve(cuts.size());
-  // Without glue, a whole piece's outlines are the strip's own polygon, of a
-  // size known at once: room for them is made here and they are drawn on
-  // the threads, which then allocate nothing (memory fresh to a thread
-  // costs it more than the drawing). With glue the flaps decide the size.
-  const bool drawn_apart = glue.width <= 0;
-  const auto draw = [&](const PieceCut& cut, const Rigid& frame, SheetPiece& piece) {
-    PieceOutline(rims, glue, cut.a, cut.b, JoinsOf(piece.number - 1, count, rims.seam).tab, piece);
-    StripPolygon(rims, cut.a, cut.b, piece.print[0]);
-    MovePiece(frame, piece);
-  };
-  for (int i = 0; i < count; ++i) {
-    const PieceCut& cut = cuts[i];
-    layout.spans.push_back(Eigen::Vector2i(rims.rungs[cut.a], rims.rungs[cut.b]));
-    const bool whole = RectangleFits(cut.fit.size, fit.x(), fit.y());
-    SheetPiece piece;
-    piece.number = i + 1;
-    piece.print.resize(1);
-    Rigid frame = cut.fit.turn;
-    frame.shift -= cut.fit.low;
-    if (whole) {
-      waiting.push_back(Waiting{i, static_cast<int>(layout.pieces.size()), frame});
-      if (drawn_apart) {
-        const Eigen::Index points = 2 * (cut.b - cut.a + 1);
-        piece.cut.resize(points, 2);
-        piece.print[0].resize(points, 2);
-      } else {
-        draw(cut, frame, piece);
-      }
-      layout.pieces.push_back(std::move(piece));
-      continue;
+  for (int i = 0; i < count; ++i)
+    if (RectangleFits(cuts[i].fit.size, fit.x(), fit.y())) {
+      Rigid frame = cuts[i].fit.turn;
+      frame.shift -= cuts[i].fit.low;
+      waiting.push_back(Waiting{i, 0, frame});
     }
-    layout.numbered &= MarkPiece(rims, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
-    draw(cut, frame, piece);
-    layout.tiled = true;
-    std::vector<SheetPiece> tiles;
-    TilePiece(piece, cut.fit.size, fit.x(), fit.y(), overlap, tiles);
-    layout.pieces.insert(layout.pieces.end(), tiles.begin(), tiles.end());
-  }
-  if (drawn_apart)
-    InRanges(
-        static_cast<int>(waiting.size()), kPiecesPerThread,
-        [&](int begin, int end) {
-          for (int k = begin; k < end; ++k)
-            draw(cuts[waiting[k].cut], waiting[k].frame, layout.pieces[waiting[k].piece]);
-        },
-        workers);
   // Each waiting piece's texts and marks, in a piece of their own moved as
-  // its outline was.
+  // its outline is.
   std::vector<SheetPiece> marks(waiting.size());
   bool numbered = true;
   const auto mark = [&]() {
@@ -204,24 +165,81 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
       MovePiece(waiting[k].frame, marks[k]);
     }
   };
-  const int n = static_cast<int>(layout.pieces.size());
-  int boxed_pages = 0;
-  // The pages of the pieces' boxes, then of their outlines when those could
-  // do better, for pieces that all carry their numbers when `all_numbered`.
-  const auto pack = [&](bool all_numbered) {
+  // Without glue, a whole piece's outlines are the strip's own polygon, of a
+  // size known at once: room for them is made here and they are drawn on
+  // the threads, which then allocate nothing (memory fresh to a thread
+  // costs it more than the drawing). With glue the flaps decide the size.
+  const bool drawn_apart = glue.width <= 0;
+  const auto draw = [&](const PieceCut& cut, const Rigid& frame, SheetPiece& piece) {
+    PieceOutline(rims, glue, cut.a, cut.b, JoinsOf(piece.number - 1, count, rims.seam).tab, piece);
+    StripPolygon(rims, cut.a, cut.b, piece.print[0]);
+    MovePiece(frame, piece);
+  };
+  int n = 0;
+  std::vector<double> areas;
+  std::vector<UprightStand> stands;
+  // The pieces, each with its box, area and upright stand on shelves.
+  const auto make = [&]() {
+    layout.pieces.reserve(cuts.size());
+    for (int i = 0, k = 0; i < count; ++i) {
+      const PieceCut& cut = cuts[i];
+      layout.spans.push_back(Eigen::Vector2i(rims.rungs[cut.a], rims.rungs[cut.b]));
+      SheetPiece piece;
+      piece.number = i + 1;
+      piece.print.resize(1);
+      if (k < static_cast<int>(waiting.size()) && waiting[k].cut == i) {
+        waiting[k].piece = static_cast<int>(layout.pieces.size());
+        if (drawn_apart) {
+          const Eigen::Index points = 2 * (cut.b - cut.a + 1);
+          piece.cut.resize(points, 2);
+          piece.print[0].resize(points, 2);
+        } else {
+          draw(cut, waiting[k].frame, piece);
+        }
+        layout.pieces.push_back(std::move(piece));
+        ++k;
+        continue;
+      }
+      Rigid frame = cut.fit.turn;
+      frame.shift -= cut.fit.low;
+      layout.numbered &= MarkPiece(rims, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
+      draw(cut, frame, piece);
+      layout.tiled = true;
+      std::vector<SheetPiece> tiles;
+      TilePiece(piece, cut.fit.size, fit.x(), fit.y(), overlap, tiles);
+      layout.pieces.insert(layout.pieces.end(), tiles.begin(), tiles.end());
+    }
+    // Side by side, each outline drawn first when room was made for it, and
+    // read while at hand.
+    n = static_cast<int>(layout.pieces.size());
+    std::vector<int> drawn_from(n, -1); // the waiting piece drawn there
+    if (drawn_apart)
+      for (size_t k = 0; k < waiting.size(); ++k)
+        drawn_from[waiting[k].piece] = static_cast<int>(k);
     layout.sizes.resize(n, 2);
-    std::vector<double> areas(n);
+    areas.resize(n);
+    stands.resize(n);
     InRanges(
-        n, kPiecesPerThread,
+        n, kPiecesMeasuredPerThread,
         [&](int begin, int end) {
           for (int i = begin; i < end; ++i) {
+            if (drawn_from[i] >= 0) {
+              const Waiting& w = waiting[drawn_from[i]];
+              draw(cuts[w.cut], w.frame, layout.pieces[i]);
+            }
             const Eigen::MatrixX2d& cut = layout.pieces[i].cut;
             assert(cut.minCoeff() > -1e-6);
             layout.sizes.row(i) = cut.colwise().maxCoeff();
             areas[i] = std::abs(PolygonArea(cut));
+            StandUpright(cut, fit.x(), fit.y(), kSpacing, stands[i]);
           }
         },
         workers);
+  };
+  int boxed_pages = 0;
+  // The pages of the pieces' boxes, then of their outlines when those could
+  // do better, for pieces that all carry their numbers when `all_numbered`.
+  const auto pack = [&](bool all_numbered) {
     layout.pages = boxed_pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
     // A way with a sliver is kept only should no way be without one.
     if (!all_numbered && to_beat && to_beat->numbered)
@@ -247,7 +265,7 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     for (int i = 0; i < n; ++i)
       outlines[i].swap(layout.pieces[i].cut);
     std::vector<NestPlacement> profiled;
-    const int shelved = PackProfiles(outlines, fit.x(), fit.y(), kSpacing, most, profiled, workers);
+    const int shelved = PackProfiles(outlines, stands, fit.x(), fit.y(), kSpacing, most, profiled, workers);
     if (shelved > 0) {
       layout.pages = shelved;
       layout.nested = true;
@@ -266,13 +284,18 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     for (int i = 0; i < n; ++i)
       outlines[i].swap(layout.pieces[i].cut);
   };
-  // Many pieces are marked and packed side by side, the packing as though
-  // every piece had its number: when one has not and that decides, the
-  // packing by outlines is dropped as it would not have been made.
-  if (n >= kPiecesSideBySide && (!to_beat || to_beat->numbered)) {
+  // Many pieces are marked while they are made and packed, the packing as
+  // though every piece had its number: when one has not and that decides,
+  // the packing by outlines is dropped as it would not have been made.
+  if (count >= kPiecesSideBySide && (!to_beat || to_beat->numbered)) {
     InRanges(2, 1, [&](int begin, int end) {
       for (int k = begin; k < end; ++k)
-        k == 0 ? pack(true) : mark();
+        if (k == 0) {
+          make();
+          pack(true);
+        } else {
+          mark();
+        }
     });
     layout.numbered &= numbered;
     if (!layout.numbered && to_beat && to_beat->numbered) {
@@ -282,6 +305,7 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     }
   } else {
     mark();
+    make();
     layout.numbered &= numbered;
     pack(layout.numbered);
   }

@@ -48,22 +48,11 @@ double LongAxisLean(const Eigen::MatrixX2d& outline, double angle)
   return lean;
 }
 
-// A piece in one turn: the motion from its own frame that puts its lowest x
-// and y at 0 (or, for a half turn of another, its bands where that one's
-// were), the extent it takes, and for each band (of the band height, from
-// y = 0) the least and the most x of its outline there: infinite where it
-// is not.
-struct Profile {
-  Rigid turn;
-  double width = 0, height = 0;
-  std::vector<double> left, right;
-};
-
-void MakeProfile(const Eigen::MatrixX2d& outline, double angle, double band, std::vector<Eigen::Vector2d>& P,
-                 Profile& profile)
+// The profile of an outline turned by `angle` into `P`, its least and most
+// x and y `low` and `high`, in bands `band` high, into `profile`.
+void ProfileOfTurned(const std::vector<Eigen::Vector2d>& P, const Eigen::Vector2d& low,
+                     const Eigen::Vector2d& high, double angle, double band, ShelfProfile& profile)
 {
-  Eigen::Vector2d low, high;
-  TurnPoints(outline, angle, P, low, high);
   profile.turn = Rigid{angle, -low};
   profile.width = high.x() - low.x();
   profile.height = high.y() - low.y();
@@ -101,10 +90,18 @@ void MakeProfile(const Eigen::MatrixX2d& outline, double angle, double band, std
   }
 }
 
+void MakeProfile(const Eigen::MatrixX2d& outline, double angle, double band, std::vector<Eigen::Vector2d>& P,
+                 ShelfProfile& profile)
+{
+  Eigen::Vector2d low, high;
+  TurnPoints(outline, angle, P, low, high);
+  ProfileOfTurned(P, low, high, angle, band, profile);
+}
+
 // `profile` turned a half turn, into `twin`, with no band measured again:
 // its bands in reverse fall less than a band off the bands from its new
 // lowest point, so each of these takes the two it meets.
-void HalfTurn(const Profile& profile, Profile& twin)
+void HalfTurn(const ShelfProfile& profile, ShelfProfile& twin)
 {
   const int bands = static_cast<int>(profile.left.size());
   twin.turn = Rigid{profile.turn.angle + kPi, Eigen::Vector2d(profile.width - profile.turn.shift.x(),
@@ -128,7 +125,7 @@ struct Shelf {
 };
 
 // Where `profile` goes along `shelf` to keep `spacing` from its pieces.
-double PlaceAlong(const Shelf& shelf, const Profile& profile, double spacing)
+double PlaceAlong(const Shelf& shelf, const ShelfProfile& profile, double spacing)
 {
   // Where either is absent the difference is minus infinity.
   double x = -INFINITY;
@@ -138,7 +135,7 @@ double PlaceAlong(const Shelf& shelf, const Profile& profile, double spacing)
   return std::max(0.0, x + spacing + kSlack);
 }
 
-void Put(const Profile& profile, double x, Shelf& shelf)
+void Put(const ShelfProfile& profile, double x, Shelf& shelf)
 {
   const int bands = static_cast<int>(shelf.most.size());
   for (int b = 0; b < static_cast<int>(profile.right.size()); ++b)
@@ -186,12 +183,9 @@ int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector
 }
 
 // PackProfiles with the shelves running along the x of `width` x `height`,
-// each piece's upright turn `uprights` taking `extents`. A piece marked in
-// `keep` stands upright both ways round the page, in its profile in `kept`.
-int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<double>& uprights,
-              const std::vector<Eigen::Vector2d>& extents, const std::vector<char>& keep,
-              const std::vector<Profile>& kept, double width, double height, double spacing, int most_pages,
-              std::vector<NestPlacement>& placements)
+// each piece standing upright as `stands` says.
+int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<UprightStand>& stands,
+              double width, double height, double spacing, int most_pages, std::vector<NestPlacement>& placements)
 {
   const int n = static_cast<int>(outlines.size());
   const double band = spacing;
@@ -201,7 +195,7 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
   std::vector<int> stances(n);
   for (int i = 0; i < n; ++i) {
     double a[2];
-    stances[i] = Stances(outlines[i], uprights[i], extents[i], width, height, P, a, tall[i]);
+    stances[i] = Stances(outlines[i], stands[i].angle, stands[i].extent, width, height, P, a, tall[i]);
     if (stances[i] == 0)
       return -1;
     angles[i] = {a[0], a[1]};
@@ -210,18 +204,18 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return tall[a] > tall[b]; });
   std::vector<Shelf> shelves; // of the last page
-  Profile turns[4];
-  const Profile* stance[4];
+  ShelfProfile turns[4];
+  const ShelfProfile* stance[4];
   int pages = 0;
   for (const int i : order) {
     const int count = 2 * stances[i];
     for (int k = 0; k < count; k += 2) {
       const double angle = angles[i][k / 2];
       // Where it fits so, a piece stands upright first.
-      const Profile* made = &turns[k];
-      if (keep[i] && k == 0) {
-        assert(angle == uprights[i]);
-        made = &kept[i];
+      const ShelfProfile* made = &turns[k];
+      if (stands[i].both_ways && k == 0) {
+        assert(angle == stands[i].angle);
+        made = &stands[i].profile;
       } else {
         MakeProfile(outlines[i], angle, band, P, turns[k]);
       }
@@ -229,14 +223,14 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
       stance[k] = made;
       stance[k + 1] = &turns[k + 1];
     }
-    const Profile* best = nullptr;
+    const ShelfProfile* best = nullptr;
     Shelf* on = nullptr;
     double at = INFINITY;
     for (Shelf& shelf : shelves) {
       if (tall[i] > shelf.height + kSlack)
         continue;
       for (int k = 0; k < count; ++k) {
-        const Profile& turn = *stance[k];
+        const ShelfProfile& turn = *stance[k];
         const double x = PlaceAlong(shelf, turn, spacing);
         if (x + turn.width <= width + kSlack && x < at) {
           at = x;
@@ -274,34 +268,45 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<d
 
 } // namespace
 
+void StandUpright(const Eigen::MatrixX2d& outline, double width, double height, double spacing,
+                  UprightStand& stand)
+{
+  std::vector<Eigen::Vector2d> P;
+  stand.angle = -LongAxisLean(outline, 0);
+  Eigen::Vector2d low, high;
+  TurnPoints(outline, stand.angle, P, low, high);
+  stand.extent = high - low;
+  stand.both_ways = Fits(stand.extent, width, height) && Fits(stand.extent, height, width);
+  if (stand.both_ways)
+    ProfileOfTurned(P, low, high, stand.angle, spacing, stand.profile);
+}
+
 int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
                  int most_pages, std::vector<NestPlacement>& placements, Workers* workers)
 {
   assert(spacing > 0);
   const int n = static_cast<int>(outlines.size());
-  placements.assign(n, NestPlacement());
   // Each piece upright, its long axis straight up, whatever the page; a
   // piece that stands so both ways round the page is measured so once for
   // both. The pieces side by side, as everything below.
-  std::vector<double> uprights(n);
-  std::vector<Eigen::Vector2d> extents(n);
-  std::vector<char> keep(n);
-  std::vector<Profile> kept(n);
+  std::vector<UprightStand> stands(n);
   InRanges(
       n, kPiecesPerThread,
       [&](int begin, int end) {
-        std::vector<Eigen::Vector2d> P;
-        for (int i = begin; i < end; ++i) {
-          uprights[i] = -LongAxisLean(outlines[i], 0);
-          Eigen::Vector2d low, high;
-          TurnPoints(outlines[i], uprights[i], P, low, high);
-          extents[i] = high - low;
-          keep[i] = Fits(extents[i], width, height) && Fits(extents[i], height, width);
-          if (keep[i])
-            MakeProfile(outlines[i], uprights[i], spacing, P, kept[i]);
-        }
+        for (int i = begin; i < end; ++i)
+          StandUpright(outlines[i], width, height, spacing, stands[i]);
       },
       workers);
+  return PackProfiles(outlines, stands, width, height, spacing, most_pages, placements, workers);
+}
+
+int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<UprightStand>& stands,
+                 double width, double height, double spacing, int most_pages,
+                 std::vector<NestPlacement>& placements, Workers* workers)
+{
+  assert(spacing > 0 && stands.size() == outlines.size());
+  const int n = static_cast<int>(outlines.size());
+  placements.assign(n, NestPlacement());
   // Across the page and down it: down, shelves along the x of a page
   // turned a quarter, then the page turned back. Many pieces are packed
   // both ways side by side; few, one after the other, down stopping once
@@ -310,9 +315,9 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
   int across = -1, down = -1;
   const auto pack = [&](bool along_x, int most) {
     if (along_x)
-      across = PackAlong(outlines, uprights, extents, keep, kept, width, height, spacing, most, placements);
+      across = PackAlong(outlines, stands, width, height, spacing, most, placements);
     else
-      down = PackAlong(outlines, uprights, extents, keep, kept, height, width, spacing, most, turned);
+      down = PackAlong(outlines, stands, height, width, spacing, most, turned);
   };
   if (n >= kPiecesPerThread) {
     InRanges(
