@@ -63,7 +63,7 @@ constexpr int kMovesPerThread = 100;
 constexpr int kPiecesSideBySide = 100;
 // Pieces drawn and measured side by side, each a few microseconds.
 constexpr int kPiecesMeasuredPerThread = 100;
-constexpr int kMostNested = 60;       // pieces: nesting more would cost more than the strip's unrolling
+constexpr int kMostNested = 60; // pieces: nesting more would cost more than the strip's unrolling
 
 // The fit area: printable area less the text band.
 Eigen::Vector2d FitArea(const SheetOptions& options)
@@ -314,6 +314,15 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     piece.texts = std::move(marks[k].texts);
     piece.marks = std::move(marks[k].marks);
   }
+  // The stands' bands were made on the threads; freed one by one here, far
+  // from where they were made, they would cost a fifth of making them.
+  InRanges(
+      n, kPiecesMeasuredPerThread,
+      [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+          stands[i] = UprightStand();
+      },
+      workers);
 }
 
 // Pages and pieces packing would give for `cuts`, from their fit boxes
@@ -777,6 +786,9 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
         }
       },
       workers.get());
+  // The threads end while the pages are filled.
+  if (workers)
+    workers->Dismiss();
   sheets.pages.resize(best.pages);
   for (size_t i = 0; i < best.pieces.size(); ++i)
     sheets.pages[renumbered[page_of[i]]].pieces.push_back(std::move(best.pieces[i]));

@@ -185,7 +185,8 @@ int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector
 // PackProfiles with the shelves running along the x of `width` x `height`,
 // each piece standing upright as `stands` says.
 int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<UprightStand>& stands,
-              double width, double height, double spacing, int most_pages, std::vector<NestPlacement>& placements)
+              double width, double height, double spacing, int most_pages,
+              std::vector<NestPlacement>& placements)
 {
   const int n = static_cast<int>(outlines.size());
   const double band = spacing;

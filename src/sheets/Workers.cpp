@@ -41,18 +41,35 @@ int Cores()
 
 Workers::Workers(int most)
 {
-  threads_.reserve(static_cast<size_t>(std::max(0, most)));
-  for (int k = 0; k < most; ++k) {
-    try {
-      threads_.emplace_back(&Workers::Serve, this);
-    } catch (...) {
-      // No more threads to be had: those started do the work.
-      break;
-    }
+  if (most <= 0)
+    return;
+  try {
+    first_ = std::thread([this, most] {
+      try {
+        others_.reserve(static_cast<size_t>(most - 1));
+        for (int k = 1; k < most && !stopping_.load(); ++k)
+          others_.emplace_back(&Workers::Serve, this);
+      } catch (...) {
+        // No more threads to be had: those started do the work.
+      }
+      Serve();
+    });
+  } catch (...) {
+    // No thread to be had: the caller does the work.
   }
 }
 
 Workers::~Workers()
+{
+  Dismiss();
+  // Once the first has ended, it starts no more.
+  if (first_.joinable())
+    first_.join();
+  for (std::thread& thread : others_)
+    thread.join();
+}
+
+void Workers::Dismiss()
 {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -60,8 +77,6 @@ Workers::~Workers()
     stopping_.store(true);
   }
   wake_.notify_all();
-  for (std::thread& thread : threads_)
-    thread.join();
 }
 
 void Workers::Work(std::uint32_t round)

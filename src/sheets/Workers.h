@@ -19,10 +19,16 @@ int Cores();
 
 class Workers {
 public:
-  // Starts up to `most` threads; fewer, or none, should no more start.
+  // Starts up to `most` threads; fewer, or none, should no more start. The
+  // first starts the others, so that the caller goes on meanwhile: each
+  // start costs tens of microseconds.
   explicit Workers(int most);
   // Stops and joins them.
   ~Workers();
+  // Asks the threads to stop: they end while the caller goes on, and the
+  // destructor then waits for less. Calls after it run on the caller's
+  // thread alone.
+  void Dismiss();
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
@@ -36,7 +42,8 @@ private:
   // Claims and makes this round's calls while any is left.
   void Work(std::uint32_t round);
 
-  std::vector<std::thread> threads_;
+  std::thread first_;
+  std::vector<std::thread> others_; // the first's to start, till it ends
   // A round: its number in the high half of `ticket_`, the next call to
   // claim in the low half. What a round calls is set before its number is
   // posted, and is read only by one who has claimed a call of it, which
