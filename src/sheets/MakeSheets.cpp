@@ -55,9 +55,7 @@ constexpr int kRungsPerThread = 5000;
 constexpr int kRungsForWorkers = 30000;
 // Pages of this many pieces are freed beside the work.
 constexpr int kManyPiecesToFree = 200;
-// Room for the pieces is made on the caller's thread: memory fresh to a
-// thread costs it more than filling it. Moved onto the page, pieces
-// allocate nothing.
+// Pieces moved onto their pages by a thread: each a microsecond.
 constexpr int kMovesPerThread = 100;
 // Fewer pieces are marked before they are packed, on one thread.
 constexpr int kPiecesSideBySide = 100;
@@ -573,7 +571,7 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   // With threads standing by, the passes to rows of about the strip's
   // width, which need nothing of the first, start beside it; once its
   // stretches show which rows are best, the passes to the others stop.
-  const double widest = WidestRung(rims, workers);
+  const double widest = support.widest;
   const std::vector<Eigen::Vector2d> rows = RowBoxes(widest, glue, fit, false);
   std::vector<std::vector<PieceCut>> row_cuts(workers ? rows.size() : 0);
   std::vector<Eigen::Vector2d> kept_rows;
@@ -765,35 +763,43 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   std::vector<int> renumbered(best.pages);
   for (int k = 0; k < best.pages; ++k)
     renumbered[pages_in_order[k]] = k;
-  // Each piece moved to its place, many side by side, then onto its page.
+  // Each page's pieces in their order, each moved to its place, and then
+  // its texts: pages side by side, each with about as many pieces as a
+  // thread's share is worth.
+  std::vector<std::vector<int>> on_page(best.pages);
+  for (size_t i = 0; i < best.pieces.size(); ++i)
+    on_page[renumbered[page_of[i]]].push_back(static_cast<int>(i));
+  sheets.pages.resize(best.pages);
+  const int pieces = static_cast<int>(best.pieces.size());
   InRanges(
-      static_cast<int>(best.pieces.size()), kMovesPerThread,
+      best.pages, std::max(1, kMovesPerThread * best.pages / std::max(1, pieces)),
       [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-          const Placement& place = best.placements[i];
-          Rigid motion;
-          if (best.nested) {
-            motion = best.nest[i].motion;
-          } else if (place.turned) {
-            motion.angle = kPi / 2;
-            motion.shift = Eigen::Vector2d(best.sizes(i, 1), 0);
+        for (int page = begin; page < end; ++page) {
+          SheetPage& sheet = sheets.pages[page];
+          sheet.pieces.reserve(on_page[page].size());
+          for (const int i : on_page[page]) {
+            const Placement& place = best.placements[i];
+            Rigid motion;
+            if (best.nested) {
+              motion = best.nest[i].motion;
+            } else if (place.turned) {
+              motion.angle = kPi / 2;
+              motion.shift = Eigen::Vector2d(best.sizes(i, 1), 0);
+            }
+            const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
+            motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
+            MovePiece(motion, best.pieces[i]);
+            for (SheetText& text : best.pieces[i].texts)
+              UprightText(text);
+            sheet.pieces.push_back(std::move(best.pieces[i]));
           }
-          const Eigen::Vector2d at = best.nested ? Eigen::Vector2d::Zero() : place.at;
-          motion = ComposeRigid(motion, Rigid{0, at + Eigen::Vector2d(options.margin, options.margin)});
-          MovePiece(motion, best.pieces[i]);
-          for (SheetText& text : best.pieces[i].texts)
-            UprightText(text);
+          MakePageTexts(options, page + 1, best.pages, sheet);
         }
       },
       workers.get());
-  // The threads end while the pages are filled.
+  // The threads end while the call returns.
   if (workers)
     workers->Dismiss();
-  sheets.pages.resize(best.pages);
-  for (size_t i = 0; i < best.pieces.size(); ++i)
-    sheets.pages[renumbered[page_of[i]]].pieces.push_back(std::move(best.pieces[i]));
-  for (int page = 0; page < best.pages; ++page)
-    MakePageTexts(options, page + 1, best.pages, sheets.pages[page]);
 }
 
 int PageAreaBound(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, const SheetOptions& options)

@@ -1,7 +1,6 @@
 #include "SheetGeometry.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <climits>
 #include <cmath>
@@ -171,25 +170,6 @@ double StripArea(const StripRims& rims)
         cross(rims.lower.row(j), rims.lower.row(j + 1)) - cross(rims.upper.row(j), rims.upper.row(j + 1));
   twice += cross(rims.lower.row(n - 1), rims.upper.row(n - 1)) + cross(rims.upper.row(0), rims.lower.row(0));
   return twice / 2;
-}
-
-double WidestRung(const StripRims& rims, Workers* workers)
-{
-  std::atomic<double> widest(0);
-  InRanges(
-      static_cast<int>(rims.lower.rows()), workers ? kRungsPerRange : INT_MAX,
-      [&](int begin, int end) {
-        const double most =
-            (rims.upper.middleRows(begin, end - begin) - rims.lower.middleRows(begin, end - begin))
-                .rowwise()
-                .norm()
-                .maxCoeff();
-        double seen = widest.load();
-        while (most > seen && !widest.compare_exchange_weak(seen, most)) {
-        }
-      },
-      workers);
-  return widest.load();
 }
 
 Rigid ComposeRigid(const Rigid& first, const Rigid& second)

@@ -53,10 +53,6 @@ void StripPolygon(const StripRims& rims, int a, int b, Eigen::MatrixX2d& P);
 // to its last), without making it.
 double StripArea(const StripRims& rims);
 
-// The length of the strip's longest rung (mm; 0 for no rungs), on
-// `workers`' threads when given.
-double WidestRung(const StripRims& rims, Workers* workers = nullptr);
-
 // `first` then `second`, as one motion.
 Rigid ComposeRigid(const Rigid& first, const Rigid& second);
 

@@ -354,6 +354,9 @@ void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& g
   const int n = static_cast<int>(rims.lower.rows());
   glue = StripGlue();
   glue.width = width;
+  // Without glue there are no flaps or tabs to make.
+  if (n == 0 || width <= 0)
+    return;
   glue.upper_normal.resize(n, 2);
   glue.forward.resize(n, 2);
   glue.flap.assign(n, 0);
@@ -366,12 +369,9 @@ void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& g
         glue.upper_normal.middleRows(begin, end - begin).setZero();
         glue.forward.middleRows(begin, end - begin).setZero();
         glue.upper_distance.segment(begin, end - begin).setZero();
-        glue.flap_most.segment(begin, end - begin).setConstant(std::max(width, 0.0));
+        glue.flap_most.segment(begin, end - begin).setConstant(width);
       },
       workers);
-  // Without glue there are no flaps or tabs to make.
-  if (n == 0 || width <= 0)
-    return;
   // Walking the polygon, the strip lies to the left when its area is positive;
   // the upper rim is walked backwards.
   const double side = StripArea(rims) >= 0 ? 1 : -1;
@@ -447,7 +447,8 @@ void MakeGroups(const StripRims& rims, const StripGlue& glue, int begin, int end
 
 // The headings of `support`, of `rims`: the middle's chord over each
 // kHeadingRungs rungs, its angle counted on from the last, since the strip
-// turns far less than half a turn in so few.
+// turns far less than half a turn in so few. The widest rung is measured
+// in the same pass over the rungs.
 void MakeHeadings(const StripRims& rims, StripSupport& support, Workers* workers)
 {
   const int n = static_cast<int>(rims.lower.rows());
@@ -458,6 +459,7 @@ void MakeHeadings(const StripRims& rims, StripSupport& support, Workers* workers
   };
   // The chords' angles side by side (NaN for a chord of no length, which
   // keeps the last), then counted on in order.
+  std::atomic<double> widest(0);
   InRanges(
       blocks, workers ? kHeadingsPerRange : INT_MAX,
       [&](int begin, int end) {
@@ -466,8 +468,17 @@ void MakeHeadings(const StripRims& rims, StripSupport& support, Workers* workers
               middle(std::min(n - 1, (i + 1) * kHeadingRungs)) - middle(std::min(n - 1, i * kHeadingRungs));
           support.heading(i) = chord.squaredNorm() > 0 ? std::atan2(chord.y(), chord.x()) : NAN;
         }
+        // The rungs from this range's first chord's to the next range's.
+        const int from = std::min(n, begin * kHeadingRungs), to = end == blocks ? n : end * kHeadingRungs;
+        double most = 0;
+        for (int j = from; j < to; ++j)
+          most = std::max(most, (rims.upper.row(j) - rims.lower.row(j)).norm());
+        double seen = widest.load();
+        while (most > seen && !widest.compare_exchange_weak(seen, most)) {
+        }
       },
       workers);
+  support.widest = widest.load();
   double last = 0;
   for (int i = 0; i < blocks; ++i) {
     double angle = std::isnan(support.heading(i)) ? last : support.heading(i);

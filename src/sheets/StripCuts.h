@@ -15,7 +15,8 @@ class Workers;
 // What glue adds around the rims, in mm on the page: for each upper rim point
 // the outward unit normal (zero where it is undefined), whether the next
 // turn lies on it there (so a flap goes there) and how wide a flap may be
-// there; the rung directions toward higher rungs; the glue width.
+// there; the rung directions toward higher rungs; the glue width. Without
+// glue (a width not positive) only the width: nothing reads the others.
 struct StripGlue {
   double width = 0;
   Eigen::MatrixX2d upper_normal; // one row per rung
@@ -59,6 +60,7 @@ struct StripSupport {
   // The direction of the strip's middle over each kHeadingRungs rungs, in
   // radians, counted on as it turns (not reduced to one turn).
   Eigen::VectorXd heading;
+  double widest = 0; // the longest rung's length (mm), measured with the headings
   // While its blocks are still being made beside the passes over them
   // (StartStripSupport), what they are made by: a pass makes, or waits
   // for, each block it reaches before reading it. None once all are made.
