@@ -5,6 +5,9 @@
 #include <cassert>
 #include <cmath>
 #include <numeric>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "InRanges.h"
 #include "Pi.h"
@@ -127,21 +130,54 @@ struct Shelf {
 // Where `profile` goes along `shelf` to keep `spacing` from its pieces.
 double PlaceAlong(const Shelf& shelf, const ShelfProfile& profile, double spacing)
 {
-  // Where either is absent the difference is minus infinity.
-  double x = -INFINITY;
+  // Where either is absent the difference is minus infinity. Bands are
+  // taken four at a time into maxima side by side, so that each costs a
+  // fraction of one maximum rather than one in a chain of them; the order
+  // maxima are taken in does not change them.
   const size_t bands = std::min(profile.left.size(), shelf.most.size());
-  for (size_t b = 0; b < bands; ++b)
-    x = std::max(x, shelf.most[b] - profile.left[b]);
+  const double *most = shelf.most.data(), *left = profile.left.data();
+  double x = -INFINITY;
+  size_t b = 0;
+#if defined(__SSE2__)
+  __m128d x0 = _mm_set1_pd(-INFINITY), x1 = x0;
+  for (; b + 4 <= bands; b += 4) {
+    x0 = _mm_max_pd(x0, _mm_sub_pd(_mm_loadu_pd(most + b), _mm_loadu_pd(left + b)));
+    x1 = _mm_max_pd(x1, _mm_sub_pd(_mm_loadu_pd(most + b + 2), _mm_loadu_pd(left + b + 2)));
+  }
+  x0 = _mm_max_pd(x0, x1);
+  x = std::max(_mm_cvtsd_f64(x0), _mm_cvtsd_f64(_mm_unpackhi_pd(x0, x0)));
+#endif
+  for (; b < bands; ++b)
+    x = std::max(x, most[b] - left[b]);
   return std::max(0.0, x + spacing + kSlack);
 }
 
+// Puts `profile` at `x` along `shelf`: each band of the shelf takes the most
+// x of the profile's bands beside it and its own (minus infinity where the
+// profile is absent changes nothing), which the shift by `x` keeps most.
 void Put(const ShelfProfile& profile, double x, Shelf& shelf)
 {
-  const int bands = static_cast<int>(shelf.most.size());
-  for (int b = 0; b < static_cast<int>(profile.right.size()); ++b)
-    if (profile.right[b] > -INFINITY)
-      for (int c = std::max(0, b - 1); c <= std::min(bands - 1, b + 1); ++c)
-        shelf.most[c] = std::max(shelf.most[c], x + profile.right[b]);
+  const int bands = static_cast<int>(shelf.most.size()), own = static_cast<int>(profile.right.size());
+  const double* right = profile.right.data();
+  double* most = shelf.most.data();
+  const int top = std::min(bands, own + 1);
+  const auto beside = [&](int c) {
+    double m = c < own ? right[c] : -INFINITY;
+    if (c > 0)
+      m = std::max(m, right[c - 1]);
+    if (c + 1 < own)
+      m = std::max(m, right[c + 1]);
+    return m;
+  };
+  // Bands with bands beside them on both sides, in a loop free of tests.
+  const int inner = std::min(top, own - 1);
+  int c = 0;
+  for (; c < std::min(1, top); ++c)
+    most[c] = std::max(most[c], x + beside(c));
+  for (; c < inner; ++c)
+    most[c] = std::max(most[c], x + std::max(std::max(right[c - 1], right[c]), right[c + 1]));
+  for (; c < top; ++c)
+    most[c] = std::max(most[c], x + beside(c));
 }
 
 // The turns a piece stands in along a shelf of a page `width` x `height`,
