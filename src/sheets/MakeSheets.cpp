@@ -238,22 +238,29 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   // The pages of the pieces' boxes, then of their outlines when those could
   // do better, for pieces that all carry their numbers when `all_numbered`.
   const auto pack = [&](bool all_numbered) {
-    layout.pages = boxed_pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
-    // A way with a sliver is kept only should no way be without one.
-    if (!all_numbered && to_beat && to_beat->numbered)
-      return;
     double area = 0;
     for (int i = 0; i < n; ++i)
       area += areas[i];
     const int least = static_cast<int>(std::ceil(area / (fit.x() * fit.y())));
-    // Pages that would make this layout better than the shelves and than
-    // `to_beat`.
-    int most = layout.pages - 1;
+    // Pages that would make this layout better than `to_beat`; a way with
+    // a sliver is kept only should no way be without one.
+    int beat = INT_MAX;
     if (to_beat && to_beat->numbered == all_numbered)
-      most =
-          std::min(most, n < static_cast<int>(to_beat->pieces.size()) ? to_beat->pages : to_beat->pages - 1);
-    if (least > most)
+      beat = n < static_cast<int>(to_beat->pieces.size()) ? to_beat->pages : to_beat->pages - 1;
+    const bool shelves = (all_numbered || !to_beat || !to_beat->numbered) && least <= beat;
+    // Pages that would make this layout better than the boxes too, once
+    // their pages are known: 0 when it cannot be.
+    std::atomic<int> most(beat);
+    const auto boxes = [&]() {
+      layout.pages = boxed_pages =
+          PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
+      const int better = std::min(beat, layout.pages - 1);
+      most.store(least > better ? 0 : better);
+    };
+    if (!shelves) {
+      boxes();
       return;
+    }
     // Curved pieces waste the corners of their boxes: in shelves by their
     // outlines, the long arcs of a narrow strip stand in each other's
     // hollows; and few pieces nest.
@@ -263,16 +270,32 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
     for (int i = 0; i < n; ++i)
       outlines[i].swap(layout.pieces[i].cut);
     std::vector<NestPlacement> profiled;
-    const int shelved = PackProfiles(outlines, stands, fit.x(), fit.y(), kSpacing, most, profiled, workers);
-    if (shelved > 0) {
+    int shelved = -1;
+    const auto shelve = [&](Workers* threads) {
+      shelved = PackProfiles(outlines, stands, fit.x(), fit.y(), kSpacing, beat, profiled, threads, &most);
+    };
+    // With threads standing by, the boxes are packed beside the shelves,
+    // which stop once past the pages the boxes leave them to beat.
+    if (workers) {
+      InRanges(2, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+          k == 0 ? shelve(workers) : boxes();
+      });
+    } else {
+      boxes();
+      if (most.load() > 0)
+        shelve(nullptr);
+    }
+    int better = most.load();
+    if (better > 0 && shelved > 0 && shelved <= better) {
       layout.pages = shelved;
       layout.nested = true;
       layout.nest = std::move(profiled);
-      most = shelved - 1;
+      better = shelved - 1;
     }
-    if (n <= most_nested && least <= most) {
+    if (n <= most_nested && better > 0 && least <= better) {
       std::vector<NestPlacement> nest;
-      const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, most, nest);
+      const int pages = NestOutlines(outlines, fit.x(), fit.y(), kSpacing, better, nest);
       if (pages > 0 && pages < layout.pages) {
         layout.pages = pages;
         layout.nested = true;

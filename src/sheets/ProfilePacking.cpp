@@ -221,7 +221,7 @@ int Stances(const Eigen::MatrixX2d& outline, double upright, const Eigen::Vector
 // PackProfiles with the shelves running along the x of `width` x `height`,
 // each piece standing upright as `stands` says.
 int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<UprightStand>& stands,
-              double width, double height, double spacing, int most_pages,
+              double width, double height, double spacing, int most_pages, const std::atomic<int>* bound,
               std::vector<NestPlacement>& placements)
 {
   const int n = static_cast<int>(outlines.size());
@@ -282,7 +282,7 @@ int PackAlong(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<U
     if (!on) {
       double y = shelves.empty() ? 0 : shelves.back().y + shelves.back().height + spacing;
       if (pages == 0 || y + tall[i] > height + kSlack) {
-        if (++pages > most_pages)
+        if (++pages > most_pages || (bound && pages > bound->load(std::memory_order_relaxed)))
           return -1;
         shelves.clear();
         y = 0;
@@ -319,7 +319,8 @@ void StandUpright(const Eigen::MatrixX2d& outline, double width, double height, 
 }
 
 int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
-                 int most_pages, std::vector<NestPlacement>& placements, Workers* workers)
+                 int most_pages, std::vector<NestPlacement>& placements, Workers* workers,
+                 const std::atomic<int>* bound)
 {
   assert(spacing > 0);
   const int n = static_cast<int>(outlines.size());
@@ -334,12 +335,12 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, do
           StandUpright(outlines[i], width, height, spacing, stands[i]);
       },
       workers);
-  return PackProfiles(outlines, stands, width, height, spacing, most_pages, placements, workers);
+  return PackProfiles(outlines, stands, width, height, spacing, most_pages, placements, workers, bound);
 }
 
 int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<UprightStand>& stands,
                  double width, double height, double spacing, int most_pages,
-                 std::vector<NestPlacement>& placements, Workers* workers)
+                 std::vector<NestPlacement>& placements, Workers* workers, const std::atomic<int>* bound)
 {
   assert(spacing > 0 && stands.size() == outlines.size());
   const int n = static_cast<int>(outlines.size());
@@ -352,9 +353,9 @@ int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, const std::vecto
   int across = -1, down = -1;
   const auto pack = [&](bool along_x, int most) {
     if (along_x)
-      across = PackAlong(outlines, stands, width, height, spacing, most, placements);
+      across = PackAlong(outlines, stands, width, height, spacing, most, bound, placements);
     else
-      down = PackAlong(outlines, stands, height, width, spacing, most, turned);
+      down = PackAlong(outlines, stands, height, width, spacing, most, bound, turned);
   };
   if (n >= kPiecesPerThread) {
     InRanges(

@@ -5,6 +5,7 @@
 #define PELVANOR_PROFILE_PACKING_H
 
 #include <Eigen/Core>
+#include <atomic>
 #include <vector>
 
 #include "SheetNesting.h"
@@ -54,14 +55,18 @@ void StandUpright(const Eigen::MatrixX2d& outline, double width, double height, 
 // shelves across the page and down it, the fewer pages kept. Returns the
 // number of pages, or -1 when some outline fits no page or more than
 // `most_pages` would be needed. Linear in the outlines' points and bands.
-// On `workers`' threads when given.
+// On `workers`' threads when given. Pages past `bound` (when given), which
+// may fall while the packing goes on, also stop it: then -1, or a number
+// of pages above the bound should it fall late.
 int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, double width, double height, double spacing,
-                 int most_pages, std::vector<NestPlacement>& placements, Workers* workers = nullptr);
+                 int most_pages, std::vector<NestPlacement>& placements, Workers* workers = nullptr,
+                 const std::atomic<int>* bound = nullptr);
 
 // As above, with each outline's StandUpright for the same page and spacing
 // in `stands`.
 int PackProfiles(const std::vector<Eigen::MatrixX2d>& outlines, const std::vector<UprightStand>& stands,
                  double width, double height, double spacing, int most_pages,
-                 std::vector<NestPlacement>& placements, Workers* workers = nullptr);
+                 std::vector<NestPlacement>& placements, Workers* workers = nullptr,
+                 const std::atomic<int>* bound = nullptr);
 
 #endif
