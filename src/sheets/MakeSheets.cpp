@@ -170,8 +170,18 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   const bool drawn_apart = glue.width <= 0;
   const auto draw = [&](const PieceCut& cut, const Rigid& frame, SheetPiece& piece) {
     PieceOutline(rims, glue, cut.a, cut.b, JoinsOf(piece.number - 1, count, rims.seam).tab, piece);
-    StripPolygon(rims, cut.a, cut.b, piece.print[0]);
+    if (glue.width > 0 || piece.cut.rows() != 2 * (cut.b - cut.a + 1)) {
+      StripPolygon(rims, cut.a, cut.b, piece.print[0]);
+      MovePiece(frame, piece);
+      return;
+    }
+    // Without glue and with no point repeated, the cut outline is the
+    // strip's polygon that is printed: turned once, and copied.
+    std::vector<Eigen::MatrixX2d> print;
+    print.swap(piece.print);
     MovePiece(frame, piece);
+    piece.print.swap(print);
+    piece.print[0] = piece.cut;
   };
   int n = 0;
   std::vector<double> areas;
