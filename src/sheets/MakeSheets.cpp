@@ -356,16 +356,13 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
       workers);
 }
 
-// Pages and pieces packing would give for `cuts`, from their fit boxes
-// alone: cheap enough to try many ways of cutting.
-Layout Estimate(const std::vector<PieceCut>& cuts, const Eigen::Vector2d& fit)
+// The boxes of `cuts`, one row each.
+Eigen::MatrixX2d CutBoxes(const std::vector<PieceCut>& cuts)
 {
-  Layout layout;
-  layout.sizes.resize(static_cast<Eigen::Index>(cuts.size()), 2);
+  Eigen::MatrixX2d sizes(static_cast<Eigen::Index>(cuts.size()), 2);
   for (size_t i = 0; i < cuts.size(); ++i)
-    layout.sizes.row(static_cast<Eigen::Index>(i)) = cuts[i].fit.size;
-  layout.pages = PackRectangles(layout.sizes, fit.x(), fit.y(), kSpacing, layout.placements);
-  return layout;
+    sizes.row(static_cast<Eigen::Index>(i)) = cuts[i].fit.size;
+  return sizes;
 }
 
 bool AllFit(const std::vector<PieceCut>& cuts, const Eigen::Vector2d& fit)
@@ -718,15 +715,30 @@ void Search(const StripRims& rims, const StripGlue& glue, const SheetOptions& op
   // The way whose boxes pack best is laid out first; when few pieces might
   // nest onto fewer pages, the others follow while any could still win.
   // Pieces too long for a page are tiled: no boxes to estimate from.
+  // An estimate is the pages and pieces packing would give for a way, from
+  // its pieces' boxes alone: cheap enough to try many ways of cutting. Each
+  // way's boxes are packed across the page and down it side by side, and
+  // the fewer pages kept, as PackRectangles keeps them.
   std::vector<Layout> estimates(ways.size());
+  std::vector<std::array<int, 2>> packed(ways.size());
   InRanges(
-      static_cast<int>(ways.size()), workers ? 1 : INT_MAX,
+      2 * static_cast<int>(ways.size()), workers ? 1 : INT_MAX,
       [&](int begin, int end) {
-        for (int k = begin; k < end; ++k)
-          if (AllFit(ways[k], fit))
-            estimates[k] = Estimate(ways[k], fit);
+        for (int t = begin; t < end; ++t) {
+          const int k = t / 2;
+          const bool down = t % 2 == 1;
+          if (!AllFit(ways[k], fit))
+            continue;
+          Eigen::MatrixX2d sizes = CutBoxes(ways[k]);
+          packed[k][down] = PackedPages(sizes, fit.x(), fit.y(), kSpacing, down);
+          if (!down)
+            estimates[k].sizes = std::move(sizes);
+        }
       },
       workers);
+  for (size_t k = 0; k < ways.size(); ++k)
+    if (AllFit(ways[k], fit))
+      estimates[k].pages = std::min(packed[k][0], packed[k][1]);
   std::vector<int> order(ways.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),

@@ -113,10 +113,18 @@ void HalfTurn(const ShelfProfile& profile, ShelfProfile& twin)
   twin.height = profile.height;
   twin.left.resize(bands);
   twin.right.resize(bands);
-  for (int b = 0; b < bands; ++b) {
-    const int from = bands - 1 - b, also = std::max(0, from - 1);
-    twin.left[b] = profile.width - std::max(profile.right[from], profile.right[also]);
-    twin.right[b] = profile.width - std::min(profile.left[from], profile.left[also]);
+  // All but the last take bands `from` and the one below it, in a loop
+  // free of tests; the last, band 0 alone.
+  const double *right = profile.right.data(), *left = profile.left.data();
+  double *twin_left = twin.left.data(), *twin_right = twin.right.data();
+  for (int b = 0; b + 1 < bands; ++b) {
+    const int from = bands - 1 - b;
+    twin_left[b] = profile.width - std::max(right[from], right[from - 1]);
+    twin_right[b] = profile.width - std::min(left[from], left[from - 1]);
+  }
+  if (bands > 0) {
+    twin_left[bands - 1] = profile.width - std::max(right[0], right[0]);
+    twin_right[bands - 1] = profile.width - std::min(left[0], left[0]);
   }
 }
 

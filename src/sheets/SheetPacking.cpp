@@ -129,3 +129,10 @@ int PackRectangles(const Eigen::MatrixX2d& sizes, double width, double height, d
   }
   return downward;
 }
+
+int PackedPages(const Eigen::MatrixX2d& sizes, double width, double height, double spacing, bool down)
+{
+  std::vector<Placement> placements;
+  return down ? PackShelves(sizes, height, width, spacing, placements)
+              : PackShelves(sizes, width, height, spacing, placements);
+}

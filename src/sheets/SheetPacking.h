@@ -22,4 +22,9 @@ struct Placement {
 int PackRectangles(const Eigen::MatrixX2d& sizes, double width, double height, double spacing,
                    std::vector<Placement>& placements);
 
+// The pages PackRectangles would take for `sizes` with its shelves across
+// the page alone, or down it alone when `down`: it takes the fewer. So
+// that the two can be had side by side when only the pages are wanted.
+int PackedPages(const Eigen::MatrixX2d& sizes, double width, double height, double spacing, bool down);
+
 #endif
