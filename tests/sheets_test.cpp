@@ -999,14 +999,15 @@ TEST(InRanges, CoversEveryIndexOnceAndThrowsWhatARangeThrows)
   const struct {
     int count, least;
   } cases[] = {{0, 1}, {1, 1}, {7, 1}, {13, 4}, {1000, 1}, {1000, 100}, {1000, 2000}, {100003, 64}};
-  // A pool dismissed runs what it is given on the caller's thread.
-  Workers standing(3), none(0), dismissed(3);
-  dismissed.Dismiss();
-  for (Workers* workers : {static_cast<Workers*>(nullptr), &standing, &none, &dismissed}) {
-    const std::string on = !workers                ? "started threads"
-                           : workers == &standing  ? "3 workers"
-                           : workers == &dismissed ? "3 workers dismissed"
-                                                   : "no workers";
+  // A pool whose threads end after the next call serves that one with them
+  // and the others on the caller's thread.
+  Workers standing(3), none(0), ending(3);
+  ending.EndAfterNext();
+  for (Workers* workers : {static_cast<Workers*>(nullptr), &standing, &none, &ending}) {
+    const std::string on = !workers               ? "started threads"
+                           : workers == &standing ? "3 workers"
+                           : workers == &ending   ? "3 workers ending after one call"
+                                                  : "no workers";
     for (const auto& c : cases) {
       SCOPED_TRACE(on + ": count " + std::to_string(c.count) + " least " + std::to_string(c.least));
       std::vector<int> hits(c.count, 0);

@@ -816,6 +816,10 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
     on_page[renumbered[page_of[i]]].push_back(static_cast<int>(i));
   sheets.pages.resize(best.pages);
   const int pieces = static_cast<int>(best.pieces.size());
+  // The last work side by side: the threads end as soon as it is done,
+  // while the call returns.
+  if (workers)
+    workers->EndAfterNext();
   InRanges(
       best.pages, std::max(1, kMovesPerThread * best.pages / std::max(1, pieces)),
       [&](int begin, int end) {
@@ -842,9 +846,6 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
         }
       },
       workers.get());
-  // The threads end while the call returns.
-  if (workers)
-    workers->Dismiss();
 }
 
 int PageAreaBound(const Eigen::MatrixXd& Vuv, const std::vector<int>& outline, const SheetOptions& options)

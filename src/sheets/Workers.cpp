@@ -117,7 +117,15 @@ void Workers::Serve()
       return;
     seen = RoundOf(ticket_.load(std::memory_order_acquire));
     Work(seen);
+    const std::uint32_t last = last_.load(std::memory_order_acquire);
+    if (last != 0 && seen >= last)
+      return;
   }
+}
+
+void Workers::EndAfterNext()
+{
+  last_.store(round_ + 1, std::memory_order_release);
 }
 
 void Workers::Run(int count, const std::function<void(int)>& run)

@@ -25,10 +25,11 @@ public:
   explicit Workers(int most);
   // Stops and joins them.
   ~Workers();
-  // Asks the threads to stop: they end while the caller goes on, and the
-  // destructor then waits for less. Calls after it run on the caller's
-  // thread alone.
-  void Dismiss();
+  // The threads end once they have served the next call to Run, rather
+  // than wait for the destructor to stop them: they end while the caller
+  // goes on, and it then waits for less. Calls after that one run on the
+  // caller's thread alone.
+  void EndAfterNext();
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
@@ -38,6 +39,8 @@ public:
   void Run(int count, const std::function<void(int)>& run);
 
 private:
+  // Asks the threads to stop.
+  void Dismiss();
   void Serve();
   // Claims and makes this round's calls while any is left.
   void Work(std::uint32_t round);
@@ -51,7 +54,8 @@ private:
   std::atomic<std::uint64_t> ticket_{0};
   const std::function<void(int)>* run_ = nullptr;
   std::atomic<int> count_{0}, finished_{0};
-  std::uint32_t round_ = 0; // the caller's
+  std::atomic<std::uint32_t> last_{0}; // the round after which the threads end; 0 for none
+  std::uint32_t round_ = 0;            // the caller's
   // Threads that looked for a round long enough sleep.
   std::mutex mutex_;
   std::condition_variable wake_, done_;
