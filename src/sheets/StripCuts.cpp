@@ -479,14 +479,22 @@ void MakeHeadings(const StripRims& rims, StripSupport& support, Workers* workers
       },
       workers);
   support.widest = widest.load();
-  double last = 0;
+  // A chord within 3 radians of the one before it is counted on by as
+  // many whole turns as that one: the quotient that would round to them
+  // lies less than a half from them, whatever the rounding. So most take
+  // no division and rounding chained to the chord before.
+  double last = 0, before = NAN, turns = 0;
   for (int i = 0; i < blocks; ++i) {
-    double angle = std::isnan(support.heading(i)) ? last : support.heading(i);
-    // Within 3 radians the turns to count on are none, of the difference's
-    // sign, found without the division and rounding that would chain each
-    // chord to the one before.
-    const double ahead = last - angle;
-    angle += 2 * kPi * (std::abs(ahead) <= 3 ? std::copysign(0.0, ahead) : std::round(ahead / (2 * kPi)));
+    const double own = support.heading(i);
+    double angle;
+    if (!std::isnan(own) && !std::isnan(before) && std::abs(own - before) <= 3) {
+      angle = own + 2 * kPi * turns;
+    } else {
+      angle = std::isnan(own) ? last : own;
+      turns = std::round((last - angle) / (2 * kPi));
+      angle += 2 * kPi * turns;
+    }
+    before = own;
     support.heading(i) = last = angle;
   }
 }
