@@ -126,6 +126,14 @@ PieceJoins JoinsOf(int i, int count, bool seam)
   return joins;
 }
 
+// The motion that turns piece `cut` into its frame, from the origin.
+Rigid FrameOf(const PieceCut& cut)
+{
+  Rigid frame = cut.fit.turn;
+  frame.shift -= cut.fit.low;
+  return frame;
+}
+
 // Pieces of `cuts`, each moved into its frame (tiled when it does not fit),
 // packed onto pages with fit area `fit`, into `layout`; nested by their
 // outlines when `most_nested` or fewer and when that could give a layout
@@ -146,11 +154,8 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
   std::vector<Waiting> waiting;
   waiting.reserve(cuts.size());
   for (int i = 0; i < count; ++i)
-    if (RectangleFits(cuts[i].fit.size, fit.x(), fit.y())) {
-      Rigid frame = cuts[i].fit.turn;
-      frame.shift -= cuts[i].fit.low;
-      waiting.push_back(Waiting{i, 0, frame});
-    }
+    if (RectangleFits(cuts[i].fit.size, fit.x(), fit.y()))
+      waiting.push_back(Waiting{i, 0, FrameOf(cuts[i])});
   // Each waiting piece's texts and marks, in a piece of their own moved as
   // its outline is.
   std::vector<SheetPiece> marks(waiting.size());
@@ -208,10 +213,8 @@ void LayOut(const StripRims& rims, const StripGlue& glue, const std::vector<Piec
         ++k;
         continue;
       }
-      Rigid frame = cut.fit.turn;
-      frame.shift -= cut.fit.low;
       layout.numbered &= MarkPiece(rims, cut.a, cut.b, i + 1, JoinsOf(i, count, rims.seam), piece);
-      draw(cut, frame, piece);
+      draw(cut, FrameOf(cut), piece);
       layout.tiled = true;
       std::vector<SheetPiece> tiles;
       TilePiece(piece, cut.fit.size, fit.x(), fit.y(), overlap, tiles);
@@ -787,7 +790,7 @@ void MakeSheets(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const std:
   StripRims rims;
   ReadPageRims(V, Vuv, outline, h, gap, rims, workers.get());
   StripGlue glue;
-  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue, workers.get());
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
   Layout best;
   Search(rims, glue, options, Effort(), workers.get(), best);
 
@@ -870,7 +873,7 @@ int SearchedPages(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const st
   StripRims rims;
   ReadPageRims(V, Vuv, outline, h, gap, rims, workers.get());
   StripGlue glue;
-  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue, workers.get());
+  MakeStripGlue(rims, h - gap - 1e-9 * h, options.glue, glue);
   Effort effort;
   effort.prune = false;
   effort.most_nested = 4 * kMostNested;

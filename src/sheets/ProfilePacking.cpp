@@ -123,8 +123,8 @@ void HalfTurn(const ShelfProfile& profile, ShelfProfile& twin)
     twin_right[b] = profile.width - std::min(left[from], left[from - 1]);
   }
   if (bands > 0) {
-    twin_left[bands - 1] = profile.width - std::max(right[0], right[0]);
-    twin_right[bands - 1] = profile.width - std::min(left[0], left[0]);
+    twin_left[bands - 1] = profile.width - right[0];
+    twin_right[bands - 1] = profile.width - left[0];
   }
 }
 

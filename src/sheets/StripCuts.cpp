@@ -19,7 +19,6 @@ constexpr int kMostSmall = 3 * kMostSmallRungs + 2; // both rims, each flap's ed
 // The strip's headings are taken side by side only on threads standing by:
 // a long strip's are a few hundred microseconds.
 constexpr int kHeadingsPerRange = 512;
-constexpr int kGlueRungsPerRange = 4096;
 
 double CrossZ(const Eigen::Vector2d& o, const Eigen::Vector2d& a, const Eigen::Vector2d& b)
 {
@@ -349,7 +348,7 @@ void ShareTheEnd(const StripRims& rims, const StripGlue& glue, const StripSuppor
 
 } // namespace
 
-void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue, Workers* workers)
+void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue)
 {
   const int n = static_cast<int>(rims.lower.rows());
   glue = StripGlue();
@@ -357,21 +356,11 @@ void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& g
   // Without glue there are no flaps or tabs to make.
   if (n == 0 || width <= 0)
     return;
-  glue.upper_normal.resize(n, 2);
-  glue.forward.resize(n, 2);
+  glue.upper_normal = Eigen::MatrixX2d::Zero(n, 2);
+  glue.forward = Eigen::MatrixX2d::Zero(n, 2);
   glue.flap.assign(n, 0);
-  glue.upper_distance.resize(n);
-  glue.flap_most.resize(n);
-  // A long strip's glue starts as megabytes of zeros, written side by side.
-  InRanges(
-      n, workers ? kGlueRungsPerRange : INT_MAX,
-      [&](int begin, int end) {
-        glue.upper_normal.middleRows(begin, end - begin).setZero();
-        glue.forward.middleRows(begin, end - begin).setZero();
-        glue.upper_distance.segment(begin, end - begin).setZero();
-        glue.flap_most.segment(begin, end - begin).setConstant(width);
-      },
-      workers);
+  glue.upper_distance = Eigen::VectorXd::Zero(n);
+  glue.flap_most = Eigen::VectorXd::Constant(n, width);
   // Walking the polygon, the strip lies to the left when its area is positive;
   // the upper rim is walked backwards.
   const double side = StripArea(rims) >= 0 ? 1 : -1;

@@ -31,10 +31,8 @@ struct StripGlue {
 
 // Glue of `rims` (with their heights) for flaps and tabs `width` mm wide,
 // into `glue`. Upper rim point j lies on the cone's top end when its height
-// is at least `top` (cm, the height less the gap, to rounding). On
-// `workers`' threads in part when given.
-void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue,
-                   Workers* workers = nullptr);
+// is at least `top` (cm, the height less the gap, to rounding).
+void MakeStripGlue(const StripRims& rims, double top, double width, StripGlue& glue);
 
 // One piece as cut: rungs `a` to `b`, and how it turns into its box.
 struct PieceCut {

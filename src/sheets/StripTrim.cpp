@@ -43,6 +43,14 @@ Eigen::Vector2d Apex(const Eigen::Vector2d& p, const Eigen::Vector2d& q, double 
   return p + along * u + side * across * n;
 }
 
+// `first` lowered to `j` if that is less, whoever else lowers it meanwhile.
+void LowerTo(std::atomic<int>& first, int j)
+{
+  int seen = first.load();
+  while (j < seen && !first.compare_exchange_weak(seen, j)) {
+  }
+}
+
 // Which way the triangle a, b, c turns by more than rounding: +1
 // counter-clockwise, -1 clockwise, 0 neither.
 int Turning(const Eigen::Vector2d& a, const Eigen::Vector2d& b, const Eigen::Vector2d& c)
@@ -79,9 +87,7 @@ void RelayMirroredFaces(const Eigen::MatrixXd& V, StripRims& rims, Workers* work
           const Eigen::Vector2d l0 = rims.lower.row(j), l1 = rims.lower.row(j + 1), u0 = rims.upper.row(j),
                                 u1 = rims.upper.row(j + 1);
           if (Mirrored(l0, l1, u0, sign) || Mirrored(u0, l1, u1, sign)) {
-            int seen = found.load();
-            while (j < seen && !found.compare_exchange_weak(seen, j)) {
-            }
+            LowerTo(found, j);
             return;
           }
         }
@@ -238,11 +244,6 @@ bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const
   // area's sign says.
   std::atomic<double> twice(0);
   std::atomic<int> first_clockwise(n), first_counter(n);
-  const auto lower_of = [](std::atomic<int>& first, int j) {
-    int seen = first.load();
-    while (j < seen && !first.compare_exchange_weak(seen, j)) {
-    }
-  };
   InRanges(
       n, workers ? kRungsPerRange : INT_MAX,
       [&](int begin, int stop) {
@@ -278,8 +279,8 @@ bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const
         double seen = twice.load();
         while (!twice.compare_exchange_weak(seen, seen + sum)) {
         }
-        lower_of(first_clockwise, clockwise);
-        lower_of(first_counter, counter);
+        LowerTo(first_clockwise, clockwise);
+        LowerTo(first_counter, counter);
       },
       workers);
   const double area = twice.load() + Cross(point(lower_row(n - 1)), point(upper_row(n - 1))) +
