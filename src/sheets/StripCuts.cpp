@@ -105,20 +105,25 @@ void RungsSupport(const StripRims& rims, const StripGlue& glue, const StripSuppo
       for (int j = from[r]; j <= to[r]; ++j)
         if (glue.flap[j])
           add(2, FlapEdge(rims, glue, j));
+  // Without flaps the two rims' merge is all there is: not copied again.
   Point both[2 * kMostSmallRungs], all[kMostSmall];
   Point* const end_both =
       std::merge(sorted[0], sorted[0] + sizes[0], sorted[1], sorted[1] + sizes[1], both, before);
-  Point* const end_all = std::merge(both, end_both, sorted[2], sorted[2] + sizes[2], all, before);
-  int n = static_cast<int>(end_all - all);
+  const Point* merged = both;
+  int n = static_cast<int>(end_both - both);
+  if (sizes[2] > 0) {
+    merged = all;
+    n = static_cast<int>(std::merge(both, end_both, sorted[2], sorted[2] + sizes[2], all, before) - all);
+  }
   // Points a hair apart, as the rim's samples at a pointed end are, would
   // give the hull edges of no length, on which the walk below stalls: one
   // of them stands for all.
   Eigen::Vector2d p[kMostSmall];
   int kept = 1;
-  p[0] = all[0].p;
+  p[0] = merged[0].p;
   for (int i = 1; i < n; ++i)
-    if ((all[i].p - p[kept - 1]).squaredNorm() > 1e-18)
-      p[kept++] = all[i].p;
+    if ((merged[i].p - p[kept - 1]).squaredNorm() > 1e-18)
+      p[kept++] = merged[i].p;
   n = kept;
   Eigen::Vector2d hull[2 * kMostSmall];
   int m = 0;
