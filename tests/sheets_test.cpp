@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <random>
@@ -22,6 +23,7 @@
 #include "SheetNesting.h"
 #include "SheetPacking.h"
 #include "SheetTiles.h"
+#include "SmallStackThread.h"
 #include "StripCuts.h"
 #include "StripFacts.h"
 #include "StripTrim.h"
@@ -1053,6 +1055,28 @@ TEST(InRanges, CoversEveryIndexOnceAndThrowsWhatARangeThrows)
                      workers),
                  std::bad_alloc);
   }
+}
+
+// A thread on a small stack of its own runs its work once, with what the
+// work owns (here a capture that can only be moved), on a stack with room
+// for several times what the layout's work needs; it is joined once the
+// work is done, and its handle moves, leaving nothing to join behind.
+TEST(SmallStackThread, RunsItsWorkOnceWithRoomOnItsStack)
+{
+  std::vector<int> seen;
+  auto owned = std::make_unique<int>(7);
+  SmallStackThread thread([&seen, owned = std::move(owned)] {
+    volatile char room[256 * 1024];
+    room[0] = 1;
+    room[sizeof(room) - 1] = 2;
+    seen.push_back(*owned + room[0] + room[sizeof(room) - 1]);
+  });
+  SmallStackThread moved = std::move(thread);
+  EXPECT_FALSE(thread.joinable());
+  ASSERT_TRUE(moved.joinable());
+  moved.join();
+  EXPECT_FALSE(moved.joinable());
+  EXPECT_EQ(seen, std::vector<int>{10});
 }
 
 } // namespace

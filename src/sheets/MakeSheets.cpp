@@ -10,7 +10,6 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
-#include <thread>
 #include <utility>
 
 #include "InRanges.h"
@@ -21,6 +20,7 @@
 #include "SheetNesting.h"
 #include "SheetPacking.h"
 #include "SheetTiles.h"
+#include "SmallStackThread.h"
 #include "StripCuts.h"
 #include "StripTrim.h"
 #include "Workers.h"
@@ -548,7 +548,7 @@ struct LetGo {
   {
     if (sheets.pieces >= kManyPiecesToFree) {
       try {
-        freeing = std::thread([old = std::move(sheets)]() mutable { old = Sheets(); });
+        freeing = SmallStackThread([old = std::move(sheets)]() mutable { old = Sheets(); });
       } catch (...) {
         // No thread to be had: they are freed here.
       }
@@ -562,7 +562,7 @@ struct LetGo {
   }
   LetGo(const LetGo&) = delete;
   LetGo& operator=(const LetGo&) = delete;
-  std::thread freeing;
+  SmallStackThread freeing;
 };
 
 // How hard the search tries: MakeSheets passes over ways whose boxes show

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -44,11 +45,11 @@ Workers::Workers(int most)
   if (most <= 0)
     return;
   try {
-    first_ = std::thread([this, most] {
+    first_ = SmallStackThread([this, most] {
       try {
         others_.reserve(static_cast<size_t>(most - 1));
         for (int k = 1; k < most && !stopping_.load(); ++k)
-          others_.emplace_back(&Workers::Serve, this);
+          others_.emplace_back([this] { Serve(); });
       } catch (...) {
         // No more threads to be had: those started do the work.
       }
@@ -65,7 +66,7 @@ Workers::~Workers()
   // Once the first has ended, it starts no more.
   if (first_.joinable())
     first_.join();
-  for (std::thread& thread : others_)
+  for (SmallStackThread& thread : others_)
     thread.join();
 }
 
@@ -155,12 +156,12 @@ void Workers::Run(int count, const std::function<void(int)>& run)
 
 void StartedRanges(int count, const std::function<void(int)>& run)
 {
-  std::vector<std::thread> threads;
+  std::vector<SmallStackThread> threads;
   threads.reserve(static_cast<size_t>(std::max(0, count - 1)));
   int started = 1;
   try {
     for (; started < count; ++started)
-      threads.emplace_back(run, started);
+      threads.emplace_back([&run, started] { run(started); });
   } catch (...) {
     // No more threads to be had: the ranges not started run here.
   }
@@ -168,6 +169,6 @@ void StartedRanges(int count, const std::function<void(int)>& run)
     run(0);
   for (int r = started; r < count; ++r)
     run(r);
-  for (std::thread& thread : threads)
+  for (SmallStackThread& thread : threads)
     thread.join();
 }

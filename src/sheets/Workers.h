@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "SmallStackThread.h"
 
 // Threads the machine's cores leave room for beside the caller's: at most
 // 8 in all.
@@ -45,8 +46,8 @@ private:
   // Claims and makes this round's calls while any is left.
   void Work(std::uint32_t round);
 
-  std::thread first_;
-  std::vector<std::thread> others_; // the first's to start, till it ends
+  SmallStackThread first_;
+  std::vector<SmallStackThread> others_; // the first's to start, till it ends
   // A round: its number in the high half of `ticket_`, the next call to
   // claim in the low half. What a round calls is set before its number is
   // posted, and is read only by one who has claimed a call of it, which
