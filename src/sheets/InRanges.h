@@ -19,10 +19,16 @@
 // machines fresh memory a thread touches first costs more than the work
 // it was split for. Should no thread start, the caller runs every range;
 // what a range throws is thrown to the caller. Given `workers`, the ranges
-// run on their threads, none started for them.
+// run on their threads, none started for them, and there may be up to
+// kRangesPerWorker times as many as cores: each thread claims the next as
+// it comes free, so that one that starts late, or is held up, leaves its
+// share to the others, and all end about together, none asleep by the
+// next round (waking one costs the caller tens of microseconds here).
+constexpr int kRangesPerWorker = 4;
 template <class Work> void InRanges(int count, int least, const Work& work, Workers* workers = nullptr)
 {
-  const int ranges = std::max(1, std::min(Cores(), count / std::max(1, least)));
+  const int most = workers ? kRangesPerWorker * Cores() : Cores();
+  const int ranges = std::max(1, std::min(most, count / std::max(1, least)));
   if (ranges == 1) {
     if (count > 0)
       work(0, count);
