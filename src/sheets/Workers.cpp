@@ -7,12 +7,14 @@
 
 namespace {
 
-// A layout's passes side by side follow each other within tens of
-// microseconds: a thread looks for the next that long before it sleeps,
-// and the caller for the last call's end, since waking a sleeping thread
-// costs about as much again. Calls are claimed without a lock: eight
-// threads taking turns at one would wait on each other.
-constexpr std::chrono::microseconds kLookFor(50);
+// A layout's passes side by side follow each other within tens to a few
+// hundred microseconds (the longest gap: the caller making room for the
+// pieces' outlines): a thread looks for the next that long before it
+// sleeps, and the caller for the last call's end, since waking sleeping
+// threads costs the caller tens of microseconds and them as much again.
+// Calls are claimed without a lock: eight threads taking turns at one
+// would wait on each other.
+constexpr std::chrono::microseconds kLookFor(400);
 
 // Looks, without sleeping, until `done` says so or kLookFor has passed.
 template <class Done> void LookFor(const Done& done)
