@@ -1,7 +1,6 @@
 #include "SmallStackThread.h"
 
 #include <cassert>
-#include <cerrno>
 #include <system_error>
 
 SmallStackThread& SmallStackThread::operator=(SmallStackThread&& other) noexcept
@@ -27,7 +26,7 @@ void SmallStackThread::Start(void* (*call)(void*), void* run)
   pthread_attr_t attributes;
   int error = pthread_attr_init(&attributes);
   if (error == 0) {
-    // Below the system's least the default stands.
+    // Should the size be refused, the default stands.
     pthread_attr_setstacksize(&attributes, kThreadStack);
     error = pthread_create(&id_, &attributes, call, run);
     pthread_attr_destroy(&attributes);

@@ -228,7 +228,16 @@ bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const
   const auto upper_row = [&](int j) { return j == 0 ? outline[2] : outline[4 * (j - 1) + 3]; };
   const auto lower_height = [&](int j) { return V(lower_row(j), 1); };
   const auto upper_height = [&](int j) { return V(upper_row(j), 1); };
-  const auto point = [&](int row) { return Eigen::Vector2d(10 * Vuv(row, 0), -10 * Vuv(row, 1)); };
+  // The loop over the rungs below is the rims' whole cost: it reads and
+  // writes the columns straight, each row it reads checked once, rather
+  // than through the matrices' checks of every coefficient.
+  assert(V.rows() == Vuv.rows() && V.cols() >= 2 && Vuv.cols() >= 2);
+  const Eigen::Index vertices = Vuv.rows();
+  const double *const vu = Vuv.col(0).data(), *const vv = Vuv.col(1).data(), *const heights = V.col(1).data();
+  const auto point = [&](int row) {
+    assert(0 <= row && row < vertices);
+    return Eigen::Vector2d(10 * vu[row], -10 * vv[row]);
+  };
   const double top = h - gap;
   int start = 0, end = 0;
   if (RightAngleStrip(n, lower_height, upper_height, top, h) ||
@@ -244,26 +253,17 @@ bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const
   // area's sign says.
   std::atomic<double> twice(0);
   std::atomic<int> first_clockwise(n), first_counter(n);
-  // This loop is the rims' whole cost: it reads and writes the columns
-  // straight, each row it reads checked once, rather than through the
-  // matrices' checks of every coefficient.
-  assert(V.rows() == Vuv.rows() && V.cols() >= 2 && Vuv.cols() >= 2);
-  const Eigen::Index vertices = Vuv.rows();
-  const double *const vu = Vuv.col(0).data(), *const vv = Vuv.col(1).data(), *const vy = V.col(1).data();
   double *const lower_x = rims.lower.col(0).data(), *const lower_y = rims.lower.col(1).data(),
                 *const upper_x = rims.upper.col(0).data(), *const upper_y = rims.upper.col(1).data(),
-                *const lower_y_cm = rims.lower_height.data(), *const upper_y_cm = rims.upper_height.data();
-  const auto at = [&](int row) {
-    assert(0 <= row && row < vertices);
-    return Eigen::Vector2d(10 * vu[row], -10 * vv[row]);
-  };
+                *const lower_heights = rims.lower_height.data(),
+                *const upper_heights = rims.upper_height.data();
   InRanges(
       n, workers ? kRungsPerRange : INT_MAX,
       [&](int begin, int stop) {
         double sum = 0;
         int clockwise = n, counter = n;
         int lower = lower_row(begin), upper = upper_row(begin);
-        Eigen::Vector2d l0 = at(lower), u0 = at(upper);
+        Eigen::Vector2d l0 = point(lower), u0 = point(upper);
         for (int j = begin; j < stop; ++j) {
           assert(j < 2 || (outline[4 * (j - 1)] == outline[4 * (j - 2) + 1] &&
                            outline[4 * (j - 1) + 2] == outline[4 * (j - 2) + 3]));
@@ -275,8 +275,8 @@ bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const
             upper_y[k] = u0.y();
             rims.lower_rows[k] = lower;
             rims.upper_rows[k] = upper;
-            lower_y_cm[k] = vy[lower];
-            upper_y_cm[k] = vy[upper];
+            lower_heights[k] = heights[lower];
+            upper_heights[k] = heights[upper];
             rims.rungs[k] = j;
           }
           if (j + 1 == n)
@@ -284,7 +284,7 @@ bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const
           // Rung j + 1 ends step j.
           lower = outline[4 * j + 1];
           upper = outline[4 * j + 3];
-          const Eigen::Vector2d l1 = at(lower), u1 = at(upper);
+          const Eigen::Vector2d l1 = point(lower), u1 = point(upper);
           sum += Cross(l0, l1) - Cross(u0, u1);
           for (const int turn : {Turning(l0, l1, u0), Turning(u0, l1, u1)}) {
             if (turn < 0)
