@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "InRanges.h"
 #include "MakeSheets.h"
 #include "OutlineCheck.h"
 #include "Pelvanor.h"
 #include "Pi.h"
 #include "PieceMarks.h"
-#include "InRanges.h"
 #include "PieceRoom.h"
 #include "PolygonClipping.h"
 #include "ProblemWords.h"

@@ -226,18 +226,22 @@ bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const
   // before it ended.
   const auto lower_row = [&](int j) { return j == 0 ? outline[0] : outline[4 * (j - 1) + 1]; };
   const auto upper_row = [&](int j) { return j == 0 ? outline[2] : outline[4 * (j - 1) + 3]; };
-  const auto lower_height = [&](int j) { return V(lower_row(j), 1); };
-  const auto upper_height = [&](int j) { return V(upper_row(j), 1); };
   // The loop over the rungs below is the rims' whole cost: it reads and
   // writes the columns straight, each row it reads checked once, rather
   // than through the matrices' checks of every coefficient.
   assert(V.rows() == Vuv.rows() && V.cols() >= 2 && Vuv.cols() >= 2);
   const Eigen::Index vertices = Vuv.rows();
   const double *const vu = Vuv.col(0).data(), *const vv = Vuv.col(1).data(), *const heights = V.col(1).data();
+  const auto height = [&](int row) {
+    assert(0 <= row && row < vertices);
+    return heights[row];
+  };
   const auto point = [&](int row) {
     assert(0 <= row && row < vertices);
     return Eigen::Vector2d(10 * vu[row], -10 * vv[row]);
   };
+  const auto lower_height = [&](int j) { return height(lower_row(j)); };
+  const auto upper_height = [&](int j) { return height(upper_row(j)); };
   const double top = h - gap;
   int start = 0, end = 0;
   if (RightAngleStrip(n, lower_height, upper_height, top, h) ||
@@ -275,8 +279,8 @@ bool ReadTrimmedRims(const Eigen::MatrixXd& V, const Eigen::MatrixXd& Vuv, const
             upper_y[k] = u0.y();
             rims.lower_rows[k] = lower;
             rims.upper_rows[k] = upper;
-            lower_heights[k] = heights[lower];
-            upper_heights[k] = heights[upper];
+            lower_heights[k] = height(lower);
+            upper_heights[k] = height(upper);
             rims.rungs[k] = j;
           }
           if (j + 1 == n)

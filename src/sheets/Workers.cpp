@@ -64,22 +64,17 @@ Workers::Workers(int most)
 
 Workers::~Workers()
 {
-  Dismiss();
-  // Once the first has ended, it starts no more.
-  if (first_.joinable())
-    first_.join();
-  for (SmallStackThread& thread : others_)
-    thread.join();
-}
-
-void Workers::Dismiss()
-{
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
     stopping_.store(true);
   }
   wake_.notify_all();
+  // Once the first has ended, it starts no more.
+  if (first_.joinable())
+    first_.join();
+  for (SmallStackThread& thread : others_)
+    thread.join();
 }
 
 void Workers::Work(std::uint32_t round)

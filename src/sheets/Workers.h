@@ -40,8 +40,6 @@ public:
   void Run(int count, const std::function<void(int)>& run);
 
 private:
-  // Asks the threads to stop.
-  void Dismiss();
   void Serve();
   // Claims and makes this round's calls while any is left.
   void Work(std::uint32_t round);
